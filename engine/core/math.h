@@ -3,7 +3,6 @@
 // then pitch (x), then yaw (y), so a positive yaw turns +z toward +x (a right turn seen from
 // above). Depends on GLM only.
 #pragma once
-#define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>

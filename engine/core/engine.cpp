@@ -1,0 +1,473 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/core/log.h"
+
+namespace ks {
+
+namespace {
+thread_local Engine* g_current = nullptr;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+Engine::Engine() : coroutines_(*this), scenes_(*this), device_(time_) {
+  previous_ = g_current;
+  g_current = this;
+}
+
+Engine::~Engine() {
+  DestroyAllNow(false);
+  coroutines_.StopEverything();
+  modules_.clear();
+  if (g_current == this) g_current = previous_;
+}
+
+// ---- objects ------------------------------------------------------------------------------
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+  auto obj = std::make_unique<Object>(std::move(name));
+  return Adopt(std::move(obj), parent);
+}
+
+Object* Engine::Adopt(std::unique_ptr<Object> tree, Object* parent) {
+  Object* o = tree.get();
+  o->SetEngineRecursive(this);
+  std::function<void(Object*)> count = [&](Object* x) {
+    ++objectCount_;
+    for (auto& c : x->children_) count(c.get());
+  };
+  count(o);
+  if (parent)
+    parent->AddChild(std::move(tree));
+  else
+    AttachRoot(std::move(tree));
+  o->MarkTransformDirty();
+  o->UpdateHierarchyActive(parent ? parent->activeInHierarchy() : true);
+  return o;
+}
+
+std::unique_ptr<Object> Engine::DetachRoot(Object* o) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == o; });
+  if (it == roots_.end()) return nullptr;
+  std::unique_ptr<Object> out = std::move(*it);
+  roots_.erase(it);
+  return out;
+}
+
+void Engine::AttachRoot(std::unique_ptr<Object> o) {
+  o->parent_ = nullptr;
+  roots_.push_back(std::move(o));
+}
+
+namespace {
+// Copies one object tree; references into the copied tree are remapped afterwards.
+struct Cloner {
+  std::unordered_map<const Object*, Object*> objects;
+  std::unordered_map<const Component*, Component*> components;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+
+  std::unique_ptr<Object> Copy(const Object& src) {
+    auto dst = std::make_unique<Object>(src.name());
+    dst->SetTag(src.tag());
+    dst->SetActive(src.activeSelf());
+    dst->SetLocalPosition(src.localPosition());
+    dst->SetLocalRotation(src.localRotation());
+    dst->SetLocalScale(src.localScale());
+    objects[&src] = dst.get();
+    for (std::size_t i = 0; i < src.componentCount(); ++i) {
+      const Component* c = src.componentAt(i);
+      if (!c->GetClass().create) continue;
+      Component* nc = dst->AddComponent(c->GetClass());
+      nc->SetEnabled(c->enabled());
+      components[c] = nc;
+      pairs.emplace_back(c, nc);
+    }
+    for (std::size_t i = 0; i < src.childCount(); ++i) dst->AddChild(Copy(*src.GetChild(i)));
+    return dst;
+  }
+
+  void Remap(Value& v) const {
+    if (auto* o = v.as<ObjectValue>()) {
+      auto it = objects.find(o->object);
+      if (it != objects.end()) o->object = it->second;
+    } else if (auto* c = v.as<ComponentValue>()) {
+      auto it = components.find(c->component);
+      if (it != components.end()) c->component = it->second;
+    } else if (auto* l = v.as<Value::List>()) {
+      for (auto& e : *l) Remap(e);
+    } else if (auto* r = v.as<RecordValue>()) {
+      for (auto& [n, e] : r->fields) Remap(e);
+    }
+  }
+
+  void CopyFields() const {
+    for (auto [src, dst] : pairs) {
+      for (const FieldInfo* f : src->GetClass().AllFields()) {
+        Value v = f->get(static_cast<const void*>(src));
+        Remap(v);
+        std::string err;
+        if (!f->set(static_cast<void*>(dst), v, err))
+          Log::Error("copy of ", src->GetClass().name, ".", f->name, " failed: ", err);
+      }
+    }
+  }
+};
+}  // namespace
+
+Object* Engine::Instantiate(const Object& original, Object* parent) {
+  Cloner cl;
+  std::unique_ptr<Object> copy = cl.Copy(original);
+  cl.CopyFields();
+  if (original.inWorld()) copy->SetName(original.name() + "(Clone)");
+  return Adopt(std::move(copy), parent);
+}
+
+Object* Engine::Instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent) {
+  Cloner cl;
+  std::unique_ptr<Object> copy = cl.Copy(original);
+  cl.CopyFields();
+  if (original.inWorld()) copy->SetName(original.name() + "(Clone)");
+  if (parent) {
+    Object* p = parent;
+    copy->parent_ = p;  // so the world placement below is relative to the parent
+    copy->SetPositionAndRotation(position, rotation);
+    copy->parent_ = nullptr;
+  } else {
+    copy->SetPositionAndRotation(position, rotation);
+  }
+  return Adopt(std::move(copy), parent);
+}
+
+void Engine::Destroy(Object* obj, float delay) {
+  if (!obj || !obj->inWorld() || obj->destroyPending_) return;
+  if (delay > 0) {
+    delayedDestroy_.push_back({time_.timeExact() + delay, Ref<Object>(obj)});
+    return;
+  }
+  destroyQueue_.emplace_back(obj);
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || !c->inWorld() || c->destroyed_) return;
+  destroyComponentQueue_.emplace_back(c);
+}
+
+void Engine::DontDestroyOnLoad(Object* obj) {
+  if (!obj) return;
+  obj->root()->keepAlive_ = true;
+}
+
+std::vector<Object*> Engine::roots() const {
+  std::vector<Object*> out;
+  out.reserve(roots_.size());
+  for (auto& r : roots_)
+    if (!r->destroyPending_) out.push_back(r.get());
+  return out;
+}
+
+namespace {
+Object* FindActiveByName(Object* o, std::string_view name) {
+  if (!o->activeInHierarchy()) return nullptr;
+  if (o->name() == name) return o;
+  for (std::size_t i = 0; i < o->childCount(); ++i)
+    if (Object* f = FindActiveByName(o->GetChild(i), name)) return f;
+  return nullptr;
+}
+void CollectTagged(Object* o, std::string_view tag, std::vector<Object*>& out, bool firstOnly) {
+  if (!o->activeInHierarchy() || (firstOnly && !out.empty())) return;
+  if (o->tag() == tag) out.push_back(o);
+  for (std::size_t i = 0; i < o->childCount(); ++i) CollectTagged(o->GetChild(i), tag, out, firstOnly);
+}
+}  // namespace
+
+Object* Engine::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    Object* o = FindPath(nameOrPath[0] == '/' ? nameOrPath : std::string("/") + std::string(nameOrPath));
+    return o && o->activeInHierarchy() ? o : nullptr;
+  }
+  for (auto& r : roots_)
+    if (!r->destroyPending_)
+      if (Object* f = FindActiveByName(r.get(), nameOrPath)) return f;
+  return nullptr;
+}
+
+Object* Engine::FindWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (auto& r : roots_) {
+    CollectTagged(r.get(), tag, out, true);
+    if (!out.empty()) return out[0];
+  }
+  return nullptr;
+}
+
+std::vector<Object*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (auto& r : roots_) CollectTagged(r.get(), tag, out, false);
+  return out;
+}
+
+Component* Engine::FindObjectOfType(const ClassInfo& cls, bool includeInactive) const {
+  for (auto& r : roots_)
+    if (Component* c = r->GetComponentInChildren(cls, includeInactive)) return c;
+  return nullptr;
+}
+
+Object* Engine::FindPath(std::string_view path) const {
+  while (!path.empty() && path[0] == '/') path.remove_prefix(1);
+  if (path.empty()) return nullptr;
+  std::size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  Object* root = nullptr;
+  if (first[0] == '#') {
+    std::vector<Object*> rs = roots();
+    std::size_t idx = std::strtoul(std::string(first.substr(1)).c_str(), nullptr, 10);
+    if (idx < rs.size()) root = rs[idx];
+  } else {
+    for (auto& r : roots_)
+      if (!r->destroyPending_ && r->name() == first) {
+        root = r.get();
+        break;
+      }
+  }
+  if (!root || rest.empty()) return root;
+  return root->Find(rest);
+}
+
+// ---- lifecycle ------------------------------------------------------------------------------
+
+void Engine::ReportFailure(Component* c, const char* what, const char* message) {
+  uint64_t key = c ? c->seq_ : 0;
+  if (!reported_.emplace(key, what).second) return;
+  Log::Error(c ? c->GetClass().name : std::string("?"), ".", what, " on ",
+             c && c->object_ ? c->object_->Path() : std::string("?"), " stopped: ", message);
+}
+
+void Engine::ComponentActivated(Component* c) {
+  if (c->destroyed_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    components_.push_back(c);
+    componentsDirty_ = true;
+    Guard(c, "Awake", [&] { c->Awake(); });
+  }
+  if (c->enabled_ && !c->live_ && c->object_->activeInHierarchy() && !c->destroyed_) {
+    c->live_ = true;
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+    if (!c->started_ && !c->startQueued_) {
+      c->startQueued_ = true;
+      startQueue_.push_back(c);
+    }
+  }
+}
+
+void Engine::ComponentDeactivated(Component* c) {
+  if (c->live_) {
+    c->live_ = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  }
+  coroutines_.StopAll(c);
+}
+
+void Engine::ComponentEnabledChanged(Component* c) {
+  if (!c->object_->activeInHierarchy() || !c->awoken_ || c->destroyed_) return;
+  if (c->enabled_ && !c->live_) {
+    c->live_ = true;
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+    if (!c->started_ && !c->startQueued_) {
+      c->startQueued_ = true;
+      startQueue_.push_back(c);
+    }
+  } else if (!c->enabled_ && c->live_) {
+    c->live_ = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  }
+}
+
+namespace {
+bool ExecutesBefore(const Component* a, const Component* b, uint64_t sa, uint64_t sb) {
+  int oa = a->GetClass().executionOrder, ob = b->GetClass().executionOrder;
+  return oa != ob ? oa < ob : sa < sb;
+}
+}  // namespace
+
+void Engine::SortComponents() {
+  if (!componentsDirty_) return;
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  std::stable_sort(components_.begin(), components_.end(),
+                   [](const Component* a, const Component* b) { return ExecutesBefore(a, b, a->seq_, b->seq_); });
+  componentsDirty_ = false;
+}
+
+void Engine::FlushStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Component* a, const Component* b) { return ExecutesBefore(a, b, a->seq_, b->seq_); });
+    for (Component* c : batch) {
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->destroyed_ || c->started_ || !c->live_) continue;
+      c->started_ = true;
+      Guard(c, "Start", [&] { c->Start(); });
+    }
+  }
+}
+
+template <class F> void Engine::ForEachLive(const char* what, F&& fn) {
+  SortComponents();
+  const std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->live_ || !c->started_) continue;
+    Guard(c, what, [&] { fn(c); });
+  }
+}
+
+void Engine::Frame(double realDelta) {
+  if (!std::isfinite(realDelta) || realDelta < 0) realDelta = 0;
+  Time& t = time_;
+  ++t.frameCount_;
+  t.unscaledDeltaTime_ = realDelta;
+  t.realtime_ += realDelta;
+  t.deltaTime_ = std::min(realDelta, t.maximumDeltaTime_) * t.timeScale_;
+  t.time_ += t.deltaTime_;
+
+  for (auto& m : modules_) m->OnFrameStart(*this);
+
+  // Fixed steps catch up with game time; none while the time scale is 0.
+  int steps = 0;
+  while (t.fixedTime_ + t.fixedDeltaTime_ <= t.time_ + 1e-9) {
+    if (steps == Time::kMaxFixedStepsPerFrame) {
+      t.fixedTime_ = t.time_;  // drop the backlog rather than spiral
+      break;
+    }
+    FlushStarts();
+    t.fixedTime_ += t.fixedDeltaTime_;
+    ++t.fixedStepCount_;
+    t.inFixedStep_ = true;
+    ForEachLive("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+    for (auto& m : modules_) m->OnFixedStep(*this);
+    coroutines_.Resume(CoroutineRunner::Phase::FixedStep);
+    t.inFixedStep_ = false;
+    ++steps;
+  }
+
+  FlushStarts();
+  ForEachLive("Update", [](Component* c) { c->Update(); });
+  scheduler_.RunDue(t.time_);
+  coroutines_.Resume(CoroutineRunner::Phase::AfterUpdate);
+  ForEachLive("LateUpdate", [](Component* c) { c->LateUpdate(); });
+  for (auto& m : modules_) m->OnLateFrame(*this);
+  for (auto& m : modules_) m->OnRender(*this);
+  ForEachLive("OnGUI", [](Component* c) { c->OnGUI(); });
+  for (auto& m : modules_) m->OnGui(*this);
+  coroutines_.Resume(CoroutineRunner::Phase::EndOfFrame);
+  ProcessDestroyQueue();
+  scenes_.EndOfFrame();
+  for (auto& m : modules_) m->OnFrameEnd(*this);
+}
+
+// ---- destruction ------------------------------------------------------------------------------
+
+void Engine::ProcessDestroyQueue() {
+  for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+    if (it->due <= time_.timeExact()) {
+      if (Object* o = it->obj.get()) destroyQueue_.emplace_back(o);
+      it = delayedDestroy_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Destroy callbacks may queue more destruction: run until the queues are empty.
+  for (int round = 0; round < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty()); ++round) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(destroyComponentQueue_);
+    for (auto& r : comps)
+      if (Component* c = r.get()) DestroyComponentNow(c);
+    std::vector<Ref<Object>> objs;
+    objs.swap(destroyQueue_);
+    for (auto& r : objs)
+      if (Object* o = r.get()) DestroyNow(o);
+  }
+}
+
+void Engine::CallDestroyCallbacks(Object* obj) {
+  obj->destroyPending_ = true;
+  for (std::size_t i = 0; i < obj->components_.size(); ++i) {
+    Component* c = obj->components_[i].get();
+    if (c->live_) {
+      c->live_ = false;
+      Guard(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+  }
+  for (std::size_t i = 0; i < obj->children_.size(); ++i) CallDestroyCallbacks(obj->children_[i].get());
+  for (std::size_t i = 0; i < obj->components_.size(); ++i) {
+    Component* c = obj->components_[i].get();
+    if (c->awoken_ && !c->destroyed_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+    c->destroyed_ = true;
+  }
+  obj->activeInHierarchy_ = false;
+}
+
+void Engine::Forget(Object* obj) {
+  for (auto& c : obj->components_) {
+    scheduler_.Cancel(c.get());
+    coroutines_.StopAll(c.get());
+    c->destroyed_ = true;
+    c->Expire();
+  }
+  for (auto& ch : obj->children_) Forget(ch.get());
+  obj->Expire();
+  --objectCount_;
+}
+
+void Engine::PurgeDestroyed() {
+  auto gone = [](const Component* c) { return !c || c->destroyed_; };
+  components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), gone), startQueue_.end());
+}
+
+void Engine::DestroyNow(Object* obj) {
+  if (!obj->destroyPending_) CallDestroyCallbacks(obj);
+  Forget(obj);
+  PurgeDestroyed();
+  std::unique_ptr<Object> owned = obj->parent_ ? obj->parent_->DetachChild(obj) : DetachRoot(obj);
+  owned.reset();
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->live_) {
+    c->live_ = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  }
+  if (c->awoken_ && !c->destroyed_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+  c->destroyed_ = true;
+  scheduler_.Cancel(c);
+  coroutines_.StopAll(c);
+  c->Expire();
+  PurgeDestroyed();
+  Object* o = c->object_;
+  auto& v = o->components_;
+  v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }), v.end());
+}
+
+void Engine::DestroyAllNow(bool keepKeptAlive) {
+  std::vector<Object*> doomed;
+  for (auto& r : roots_)
+    if (!(keepKeptAlive && r->keepAlive_)) doomed.push_back(r.get());
+  for (Object* o : doomed)
+    if (!o->destroyPending_) CallDestroyCallbacks(o);
+  for (Object* o : doomed) DestroyNow(o);
+  destroyQueue_.clear();
+  destroyComponentQueue_.clear();
+  delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(), [](auto& d) { return !d.obj; }),
+                        delayedDestroy_.end());
+}
+
+}  // namespace ks
