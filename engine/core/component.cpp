@@ -1,5 +1,7 @@
 #include "engine/core/component.h"
 
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -54,24 +56,34 @@ bool Component::CallOperation(std::string_view name, const Value& arg, std::stri
   return ok;
 }
 
-void Component::Invoke(std::string_view operation, float delay) {
-  if (!inWorld()) return;
-  if (!GetClass().FindOp(std::string(operation))) {
-    Log::Error("Invoke: ", GetClass().name, " has no operation '", operation, "'");
-    return;
+namespace {
+// A scheduled call has no argument to pass, so only operations without one qualify; the
+// check is made once here rather than failing at every repetition.
+bool Schedulable(const Component& c, const char* what, std::string_view operation) {
+  const OpInfo* op = c.GetClass().FindOp(std::string(operation));
+  if (!op) {
+    Log::Error(what, ": ", c.GetClass().name, " has no operation '", operation, "'");
+    return false;
   }
+  if (op->arg) {
+    Log::Error(what, ": ", c.GetClass().name, " operation '", operation, "' takes an argument; it cannot be scheduled");
+    return false;
+  }
+  return true;
+}
+double Seconds(float s) { return std::isfinite(s) && s > 0 ? ExactDecimal(s) : 0.0; }
+}  // namespace
+
+void Component::Invoke(std::string_view operation, float delay) {
+  if (!inWorld() || !Schedulable(*this, "Invoke", operation)) return;
   Engine& e = engine();
-  e.scheduler().Add(this, operation, e.time().timeExact() + std::max(0.0f, delay), -1);
+  e.scheduler().Add(this, operation, e.time().timeExact() + Seconds(delay), -1);
 }
 
 void Component::InvokeRepeating(std::string_view operation, float delay, float interval) {
-  if (!inWorld()) return;
-  if (!GetClass().FindOp(std::string(operation))) {
-    Log::Error("InvokeRepeating: ", GetClass().name, " has no operation '", operation, "'");
-    return;
-  }
+  if (!inWorld() || !Schedulable(*this, "InvokeRepeating", operation)) return;
   Engine& e = engine();
-  e.scheduler().Add(this, operation, e.time().timeExact() + std::max(0.0f, delay), std::max(0.0f, interval));
+  e.scheduler().Add(this, operation, e.time().timeExact() + Seconds(delay), Seconds(interval));
 }
 
 void Component::CancelInvoke() {

@@ -58,10 +58,25 @@ void CoroutineRunner::Step(Entry& e) {
   ++depth_;
   e.handle.promise().wait = wait::None{};
   e.handle.resume();
-  --depth_;
   e.running = false;
-  if (e.handle.done()) e.dead = true;
+  if (e.handle.done()) {
+    e.dead = true;
+    // A parent awaiting this sequence carries on now, not a frame later.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& w = *entries_[i];
+      const auto* child = std::get_if<wait::Child>(&w.handle.promise().wait);
+      if (child && child->id == e.id && !w.dead && !w.running) Step(w);
+    }
+  }
+  --depth_;
   if (depth_ == 0) Sweep();
+}
+
+void CoroutineRunner::Kill(Entry& e) {
+  e.dead = true;
+  // A sequence awaited by a stopped one is part of it and stops with it.
+  if (const auto* child = std::get_if<wait::Child>(&e.handle.promise().wait))
+    if (Entry* c = FindEntry(child->id); c && !c->dead) Kill(*c);
 }
 
 CoroutineRunner::Entry* CoroutineRunner::FindEntry(CoroutineId id) {
@@ -76,13 +91,13 @@ const CoroutineRunner::Entry* CoroutineRunner::FindEntry(CoroutineId id) const {
 }
 
 void CoroutineRunner::Stop(CoroutineId id) {
-  if (Entry* e = FindEntry(id)) e->dead = true;
+  if (Entry* e = FindEntry(id)) Kill(*e);
   if (depth_ == 0) Sweep();
 }
 
 void CoroutineRunner::StopAll(Component* owner) {
   for (auto& e : entries_)
-    if (e->owner == owner) e->dead = true;
+    if (e->owner == owner) Kill(*e);
   if (depth_ == 0) Sweep();
 }
 
@@ -115,8 +130,8 @@ bool CoroutineRunner::Ready(const Entry& e, Phase phase) const {
       [&](const auto& s) -> bool {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, wait::None>) return true;
-        else if constexpr (std::is_same_v<S, wait::GameTime>) return t.timeExact() >= s.until - 1e-9;
-        else if constexpr (std::is_same_v<S, wait::RealTime>) return t.realtimeExact() >= s.until - 1e-9;
+        else if constexpr (std::is_same_v<S, wait::GameTime>) return t.timeExact() >= s.until - kTimeEpsilon;
+        else if constexpr (std::is_same_v<S, wait::RealTime>) return t.realtimeExact() >= s.until - kTimeEpsilon;
         else if constexpr (std::is_same_v<S, wait::NextFrame>) return t.frameCount() > s.afterFrame;
         else if constexpr (std::is_same_v<S, wait::Until>) return s.done();
         else if constexpr (std::is_same_v<S, wait::Async>) return !s.op || s.op->isDone;

@@ -16,6 +16,8 @@
 #include <memory>
 #include <variant>
 
+#include "engine/core/time.h"
+
 namespace ks {
 
 class Component;
@@ -110,10 +112,10 @@ template <class F> Awaiter<F> MakeAwaiter(F f) { return Awaiter<F>{std::move(f)}
 }  // namespace detail
 
 inline auto WaitForSeconds(float seconds) {
-  return detail::MakeAwaiter([seconds](auto& p) -> WaitState { return wait::GameTime{detail::GameTimeOf(p) + seconds}; });
+  return detail::MakeAwaiter([s = ExactDecimal(seconds)](auto& p) -> WaitState { return wait::GameTime{detail::GameTimeOf(p) + s}; });
 }
 inline auto WaitForSecondsRealtime(float seconds) {
-  return detail::MakeAwaiter([seconds](auto& p) -> WaitState { return wait::RealTime{detail::RealTimeOf(p) + seconds}; });
+  return detail::MakeAwaiter([s = ExactDecimal(seconds)](auto& p) -> WaitState { return wait::RealTime{detail::RealTimeOf(p) + s}; });
 }
 inline auto NextFrame() {
   return detail::MakeAwaiter([](auto& p) -> WaitState { return wait::NextFrame{detail::FrameOf(p)}; });

@@ -39,6 +39,7 @@ private:
   };
   bool Ready(const Entry& e, Phase phase) const;
   void Step(Entry& e);
+  void Kill(Entry& e);
   void Sweep();
   Entry* FindEntry(CoroutineId id);
   const Entry* FindEntry(CoroutineId id) const;

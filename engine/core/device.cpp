@@ -1,5 +1,6 @@
 #include "engine/core/device.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -49,10 +50,15 @@ int DateTime::dayOfYear() const {
 
 bool DateTime::Parse(const std::string& text, DateTime& out) {
   DateTime t;
-  char extra = 0;
-  int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &extra);
-  if (n == 5) t.second = 0;
-  else if (n != 6) return false;
+  // %n records how far each form got; only a text read to its very end counts.
+  int end = -1;
+  std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &end);
+  if (end < 0 || std::size_t(end) != text.size()) {
+    end = -1;
+    t.second = 0;
+    std::sscanf(text.c_str(), "%d-%d-%d %d:%d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &end);
+    if (end < 0 || std::size_t(end) != text.size()) return false;
+  }
   if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysIn(t.year, t.month) ||
       t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
     return false;
@@ -75,7 +81,9 @@ DateTime Device::LocalNow() const {
   if (pinned_) {
     long long base = DaysFromCivil(pinned_->year, pinned_->month, pinned_->day) * 86400 + pinned_->hour * 3600 +
                      pinned_->minute * 60 + pinned_->second;
-    return CivilFromSeconds(base + (long long)(time_.realtimeExact() - pinnedAtRealtime_));
+    // Real time is a sum of frame lengths: 45 s may read 44.9999999, which is still 45 s.
+    const double elapsed = std::floor(time_.realtimeExact() - pinnedAtRealtime_ + kTimeEpsilon);
+    return CivilFromSeconds(base + (long long)elapsed);
   }
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
@@ -33,20 +34,30 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
   return Adopt(std::move(obj), parent);
 }
 
-Object* Engine::Adopt(std::unique_ptr<Object> tree, Object* parent) {
+namespace {
+std::size_t CountObjects(const Object& o) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < o.childCount(); ++i) n += CountObjects(*o.GetChild(i));
+  return n;
+}
+}  // namespace
+
+Object* Engine::Enter(std::unique_ptr<Object> tree, Object* parent) {
   Object* o = tree.get();
   o->SetEngineRecursive(this);
-  std::function<void(Object*)> count = [&](Object* x) {
-    ++objectCount_;
-    for (auto& c : x->children_) count(c.get());
-  };
-  count(o);
+  objectCount_ += CountObjects(*o);
   if (parent)
     parent->AddChild(std::move(tree));
   else
     AttachRoot(std::move(tree));
   o->MarkTransformDirty();
-  o->UpdateHierarchyActive(parent ? parent->activeInHierarchy() : true);
+  o->SetHierarchyActiveQuietly(parent ? parent->activeInHierarchy() : true);
+  return o;
+}
+
+Object* Engine::Adopt(std::unique_ptr<Object> tree, Object* parent) {
+  Object* o = Enter(std::move(tree), parent);
+  if (o->activeInHierarchy()) o->ActivateComponents();
   return o;
 }
 
@@ -142,10 +153,25 @@ Object* Engine::Instantiate(const Object& original, const Vec3& position, const 
   return Adopt(std::move(copy), parent);
 }
 
+void Engine::InstantiateScene(const std::vector<std::unique_ptr<Object>>& roots) {
+  // One copy for the whole scene, so references between its roots point at the copies, and
+  // every root is in the world before the first awake (which may look another one up).
+  Cloner cl;
+  std::vector<std::unique_ptr<Object>> copies;
+  copies.reserve(roots.size());
+  for (const auto& r : roots) copies.push_back(cl.Copy(*r));
+  cl.CopyFields();
+  std::vector<Ref<Object>> entered;
+  entered.reserve(copies.size());
+  for (auto& c : copies) entered.emplace_back(Enter(std::move(c), nullptr));
+  for (const Ref<Object>& r : entered)
+    if (Object* o = r.get(); o && o->activeInHierarchy()) o->ActivateComponents();
+}
+
 void Engine::Destroy(Object* obj, float delay) {
   if (!obj || !obj->inWorld() || obj->destroyPending_) return;
   if (delay > 0) {
-    delayedDestroy_.push_back({time_.timeExact() + delay, Ref<Object>(obj)});
+    delayedDestroy_.push_back({time_.timeExact() + ExactDecimal(delay), Ref<Object>(obj)});
     return;
   }
   destroyQueue_.emplace_back(obj);
@@ -224,8 +250,11 @@ Object* Engine::FindPath(std::string_view path) const {
   std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   Object* root = nullptr;
   if (first[0] == '#') {
+    // "#N" must be a whole number: "#x" or "#" names no root (not the first one).
+    std::size_t idx = 0;
+    auto r = std::from_chars(first.data() + 1, first.data() + first.size(), idx);
+    if (r.ec != std::errc{} || r.ptr != first.data() + first.size() || first.size() < 2) return nullptr;
     std::vector<Object*> rs = roots();
-    std::size_t idx = std::strtoul(std::string(first.substr(1)).c_str(), nullptr, 10);
     if (idx < rs.size()) root = rs[idx];
   } else {
     for (auto& r : roots_)
@@ -321,8 +350,9 @@ void Engine::FlushStarts() {
 
 template <class F> void Engine::ForEachLive(const char* what, F&& fn) {
   SortComponents();
+  // Components awoken during the pass wait for the next one.
   const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c || !c->live_ || !c->started_) continue;
     Guard(c, what, [&] { fn(c); });
@@ -342,7 +372,7 @@ void Engine::Frame(double realDelta) {
 
   // Fixed steps catch up with game time; none while the time scale is 0.
   int steps = 0;
-  while (t.fixedTime_ + t.fixedDeltaTime_ <= t.time_ + 1e-9) {
+  while (t.fixedTime_ + t.fixedDeltaTime_ <= t.time_ + kTimeEpsilon) {
     if (steps == Time::kMaxFixedStepsPerFrame) {
       t.fixedTime_ = t.time_;  // drop the backlog rather than spiral
       break;
@@ -377,7 +407,7 @@ void Engine::Frame(double realDelta) {
 
 void Engine::ProcessDestroyQueue() {
   for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
-    if (it->due <= time_.timeExact()) {
+    if (it->due <= time_.timeExact() + kTimeEpsilon) {
       if (Object* o = it->obj.get()) destroyQueue_.emplace_back(o);
       it = delayedDestroy_.erase(it);
     } else {

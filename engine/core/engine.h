@@ -131,6 +131,10 @@ public:
 
 private:
   friend class SceneManager;
+  // Puts a tree into the world with its active flags set and no callbacks run yet.
+  Object* Enter(std::unique_ptr<Object> tree, Object* parent);
+  // Copies a scene's roots into the world as one tree would be (see Switch in scene.cpp).
+  void InstantiateScene(const std::vector<std::unique_ptr<Object>>& roots);
   void FlushStarts();
   void SortComponents();
   template <class F> void ForEachLive(const char* what, F&& fn);

@@ -52,6 +52,20 @@ void Object::UpdateHierarchyActive(bool parentActive) {
     if (k->parent_ == this) k->UpdateHierarchyActive(activeInHierarchy_);
 }
 
+void Object::SetHierarchyActiveQuietly(bool parentActive) {
+  activeInHierarchy_ = engine_ && !destroyPending_ && activeSelf_ && parentActive;
+  for (auto& k : children_) k->SetHierarchyActiveQuietly(activeInHierarchy_);
+}
+
+void Object::ActivateComponents() {
+  // A callback may deactivate or move what is not visited yet; the checks follow the live state.
+  for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) engine_->ComponentActivated(components_[i].get());
+  if (!activeInHierarchy_) return;
+  std::vector<Object*> kids = Children();
+  for (Object* k : kids)
+    if (k->parent_ == this && k->activeInHierarchy_) k->ActivateComponents();
+}
+
 Object* Object::GetChild(std::size_t index) const {
   return index < children_.size() ? children_[index].get() : nullptr;
 }

@@ -128,6 +128,10 @@ private:
 
   void MarkTransformDirty();
   void UpdateHierarchyActive(bool parentActive);
+  // Entering the world in two passes, so that every object of a new tree (or of a whole
+  // scene) is active before the first awake runs: first the flags, then the callbacks.
+  void SetHierarchyActiveQuietly(bool parentActive);
+  void ActivateComponents();
   void EnterWorld(Engine* engine);  // recursive; no callbacks
   void SetEngineRecursive(Engine* engine);
 

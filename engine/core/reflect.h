@@ -138,7 +138,7 @@ template <class E> struct EnumNames {
 
 template <class E> struct TypeTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static TypeDesc Desc() {
-    TypeDesc d{Kind::Enum, "enum"};
+    TypeDesc d = MakeDesc(Kind::Enum, "enum");
     d.enumNames = EnumNames<E>::Get();
     return d;
   }
@@ -167,7 +167,7 @@ bool ComponentFromValue(const Value& v, const ClassInfo& want, Component*& out, 
 template <class C>
 struct TypeTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   static TypeDesc Desc() {
-    TypeDesc d{Kind::Component, "component"};
+    TypeDesc d = MakeDesc(Kind::Component, "component");
     d.componentClass = +[]() -> const ClassInfo* { return &C::StaticClass(); };
     return d;
   }
@@ -185,7 +185,7 @@ bool AssetFromValue(const Value& v, const std::string& type, std::shared_ptr<Ass
 template <class A>
 struct TypeTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
   static TypeDesc Desc() {
-    TypeDesc d{Kind::Asset, "asset"};
+    TypeDesc d = MakeDesc(Kind::Asset, "asset");
     d.assetType = A::kAssetType;
     return d;
   }
@@ -200,7 +200,7 @@ struct TypeTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, 
 
 template <class E> struct TypeTraits<std::vector<E>> {
   static TypeDesc Desc() {
-    TypeDesc d{Kind::List, "list"};
+    TypeDesc d = MakeDesc(Kind::List, "list");
     d.element = std::make_shared<TypeDesc>(TypeTraits<E>::Desc());
     return d;
   }
@@ -262,7 +262,7 @@ template <class R> const RecordInfo* RecordInfoOf() {
 
 template <class R> struct TypeTraits<R, std::enable_if_t<ReflectedRecord<R>>> {
   static TypeDesc Desc() {
-    TypeDesc d{Kind::Record, R::kRecordName};
+    TypeDesc d = MakeDesc(Kind::Record, R::kRecordName);
     d.record = &RecordInfoOf<R>;
     return d;
   }

@@ -55,7 +55,7 @@ bool SceneManager::Switch(const std::string& name, std::string* error) {
   engine_.DestroyAllNow(true);
   for (auto& m : engine_.modules_) m->OnSceneSwitch(engine_);
   active_ = name;
-  for (const auto& root : t->roots) engine_.Instantiate(*root);
+  engine_.InstantiateScene(t->roots);
   for (auto& fn : sceneLoaded) fn(name);
   return true;
 }

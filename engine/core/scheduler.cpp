@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
-#include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace ks {
 
@@ -60,13 +60,13 @@ void Scheduler::RunDue(double now) {
   // Guard against a pathological interval: at most this many calls in one frame.
   for (int budget = 100000; budget > 0 && !queue_.empty(); --budget) {
     auto it = queue_.begin();
-    if (it->first.due > now) break;
+    if (it->first.due > now + kTimeEpsilon) break;
     if (it->first.seq >= barrier) {
       // Queued during this run: find the next older entry that is due, if any.
       auto older = std::find_if(queue_.begin(), queue_.end(), [&](const auto& kv) {
-        return kv.first.due > now || kv.first.seq < barrier;
+        return kv.first.due > now + kTimeEpsilon || kv.first.seq < barrier;
       });
-      if (older == queue_.end() || older->first.due > now) break;
+      if (older == queue_.end() || older->first.due > now + kTimeEpsilon) break;
       it = older;
     }
     Key key = it->first;
@@ -77,12 +77,12 @@ void Scheduler::RunDue(double now) {
       // Repeat from the planned time so the rhythm does not drift with the frame length;
       // never more than once a frame.
       double next = key.due + std::max(e.interval, 1e-6);
-      if (next <= now) next = now + std::max(e.interval, 1e-6);
+      if (next <= now + kTimeEpsilon) next = now + std::max(e.interval, 1e-6);
       Add(e.target, e.op, next, e.interval);
     }
-    std::string error;
-    if (!e.target->CallOperation(e.op, Value{}, &error))
-      Log::Error("scheduled call ", e.target->GetClass().name, ".", e.op, " failed: ", error);
+    // The operation was checked when it was scheduled, so the only failure left is an error
+    // inside it, which CallOperation reports once per component and operation.
+    e.target->CallOperation(e.op, Value{}, nullptr);
   }
 }
 

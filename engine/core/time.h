@@ -7,6 +7,15 @@
 
 namespace ks {
 
+// The decimal number a float was written as: 0.1f gives 0.1, not 0.100000001490116. Delays,
+// intervals and time scales are taken this way so that sums of frame lengths meet them
+// exactly (0.1 s is six frames of 1/60 s, not seven).
+double ExactDecimal(float x);
+
+// Two clock readings closer than this are the same moment: game and real time are sums of
+// frame lengths, and a due time must not slip a frame on their rounding.
+inline constexpr double kTimeEpsilon = 1e-6;
+
 class Time {
 public:
   float deltaTime() const { return float(inFixedStep_ ? fixedDeltaTime_ : deltaTime_); }

@@ -1,0 +1,47 @@
+// Start-up of the game: command line, where the game's data and the player's data live, and
+// the headless runner that plays a scenario without a window or audio device at a fixed
+// real frame of 1/60 s, deterministically.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace ks {
+
+class Engine;
+
+struct AppOptions {
+  bool headless = false;
+  std::string scenario;          // --scenario FILE
+  std::filesystem::path dataDir; // --data-dir DIR: the player's data (preferences, screenshots)
+  std::filesystem::path dataRoot;// --data-root DIR: the game's data (scenes, assets); found when empty
+  int stage = -1;                // --stage N: writes "CurrentStage" before the first scene
+  float screenshotEvery = 0;     // --screenshot-every SECONDS
+  int width = 1280, height = 720;
+  std::string aspect;            // --aspect 16:9 | 19.5:9 | 4:3
+  std::string firstScene;        // --scene NAME overrides the game's first scene
+  bool help = false;
+};
+
+// False with `error` set on a bad command line.
+bool ParseArgs(int argc, const char* const* argv, AppOptions& out, std::string& error);
+std::string UsageText();
+
+// The game's data: $KS_DATA_ROOT, beside the program once installed (../share/kerbside or
+// ./data), or the source tree it was built from. Empty when none holds scenes/build.json.
+std::filesystem::path FindDataRoot(const char* argv0);
+// The player's data folder: $XDG_DATA_HOME/kerbside or ~/.local/share/kerbside.
+std::filesystem::path DefaultUserDataDir();
+
+// What the game adds to a bare engine: its classes, modules, first scene.
+struct GameDefinition {
+  std::function<void(Engine&)> install;
+  std::string firstScene;
+};
+
+// Sets up an engine for the game (modules, readers, preference store) shared by both
+// runners; false with `error` set when the data cannot be found.
+struct AppContext;
+int RunHeadless(const AppOptions& options, const GameDefinition& game, const char* argv0);
+
+}  // namespace ks

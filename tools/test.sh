@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimized and the sanitizer flavour, and runs the
+# whole test suite on both.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/tools/install-deps.sh"
+jobs=${KS_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
+status=0
+for flavour in release asan; do
+  echo "== $flavour: build"
+  bash "$top/tools/build.sh" "$flavour"
+  echo "== $flavour: test"
+  (cd "$top/build/$flavour" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+done
+exit $status
