@@ -8,7 +8,7 @@ const char* Describe(Failure f) {
   switch (f) {
     case Failure::None: return "no failure";
     case Failure::Corrupt: return "the store is damaged";
-    case Failure::InUse: return "the store is in use by another process";
+    case Failure::InUse: return "the store is in use by another process or connection";
     case Failure::ReadOnly: return "the store cannot be written";
     case Failure::DiskFull: return "the disk is full";
     case Failure::Io: return "the device reported an I/O error";
@@ -44,7 +44,9 @@ Status Status::Of(sqlite3* db, int code) {
   Status s;
   s.code = code;
   if (code != SQLITE_OK) {
-    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    // The connection's message only describes this code if it was the connection's last error
+    // (a bind refused before any step leaves an older message behind).
+    const char* msg = db && sqlite3_extended_errcode(db) == code ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     s.message = Cat(msg ? msg : "unknown error", " [", code, "]");
   }
   return s;
