@@ -55,7 +55,8 @@ public:
   virtual void OnCollisionStay(const Collision& c) {}
   virtual void OnCollisionExit(const Collision& c) {}
 
-  // ---- scheduled calls of this component's own operations, by name, in game time
+  // ---- scheduled calls of this component's own operations (those without an argument), by
+  // name, in game time
   void Invoke(std::string_view operation, float delay);
   void InvokeRepeating(std::string_view operation, float delay, float interval);
   void CancelInvoke();

@@ -49,8 +49,13 @@ CoroutineId CoroutineRunner::Start(Component* owner, Coroutine c) {
   auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, h});
   Entry* e = entry.get();
   entries_.push_back(std::move(entry));
+  // Held open so a sequence that ends at once is not swept before its result is read.
+  ++depth_;
   Step(*e);
-  return e->dead ? 0 : e->id;
+  const CoroutineId id = e->dead ? 0 : e->id;
+  --depth_;
+  if (depth_ == 0) Sweep();
+  return id;
 }
 
 void CoroutineRunner::Step(Entry& e) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <variant>
 
 #include "engine/core/time.h"
@@ -126,11 +127,29 @@ inline auto WaitForEndOfFrame() {
 inline auto WaitForFixedUpdate() {
   return detail::MakeAwaiter([](auto& p) -> WaitState { return wait::FixedStep{detail::FixedStepOf(p)}; });
 }
-inline auto WaitUntil(std::function<bool()> condition) {
-  return detail::MakeAwaiter([c = std::move(condition)](auto&) -> WaitState { return wait::Until{c}; });
+namespace detail {
+// g++ 12 destroys the captures of a lambda written inside a co_await expression twice (a
+// compiler fault; clang is right), so `co_await WaitUntil([p = sharedThing] { ... })` frees
+// `p` twice. A condition passed as a temporary must own nothing that needs destroying:
+// capture `this`, pointers or plain numbers, or name the lambda before the co_await.
+template <class F>
+inline constexpr bool kSafeCondition =
+#if defined(__GNUC__) && !defined(__clang__)
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+#else
+    true;
+#endif
+}  // namespace detail
+
+template <class F> auto WaitUntil(F&& condition) {
+  static_assert(detail::kSafeCondition<F>,
+                "WaitUntil: this condition owns values that g++ would destroy twice; name it before the co_await");
+  return detail::MakeAwaiter([c = std::function<bool()>(std::forward<F>(condition))](auto&) -> WaitState { return wait::Until{c}; });
 }
-inline auto WaitWhile(std::function<bool()> condition) {
-  return detail::MakeAwaiter([c = std::move(condition)](auto&) -> WaitState {
+template <class F> auto WaitWhile(F&& condition) {
+  static_assert(detail::kSafeCondition<F>,
+                "WaitWhile: this condition owns values that g++ would destroy twice; name it before the co_await");
+  return detail::MakeAwaiter([c = std::function<bool()>(std::forward<F>(condition))](auto&) -> WaitState {
     return wait::Until{[c] { return !c(); }};
   });
 }

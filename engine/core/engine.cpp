@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 
@@ -62,8 +64,10 @@ Object* Engine::Adopt(std::unique_ptr<Object> tree, Object* parent) {
 }
 
 std::unique_ptr<Object> Engine::DetachRoot(Object* o) {
-  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == o; });
-  if (it == roots_.end()) return nullptr;
+  // From the back: what is destroyed or moved is most often what was made last.
+  auto rit = std::find_if(roots_.rbegin(), roots_.rend(), [&](auto& p) { return p.get() == o; });
+  if (rit == roots_.rend()) return nullptr;
+  auto it = std::prev(rit.base());
   std::unique_ptr<Object> out = std::move(*it);
   roots_.erase(it);
   return out;
@@ -280,7 +284,11 @@ void Engine::ComponentActivated(Component* c) {
   if (c->destroyed_) return;
   if (!c->awoken_) {
     c->awoken_ = true;
-    components_.push_back(c);
+    const Slot s{c->GetClass().executionOrder, c->seq_, c};
+    if (awoken_.empty() || awoken_.back().seq < s.seq)
+      awoken_.push_back(s);
+    else  // an older component woken late (its object was inactive until now)
+      awoken_.insert(std::upper_bound(awoken_.begin(), awoken_.end(), s, [](const Slot& a, const Slot& b) { return a.seq < b.seq; }), s);
     componentsDirty_ = true;
     Guard(c, "Awake", [&] { c->Awake(); });
   }
@@ -289,7 +297,7 @@ void Engine::ComponentActivated(Component* c) {
     Guard(c, "OnEnable", [&] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_) {
       c->startQueued_ = true;
-      startQueue_.push_back(c);
+      startQueue_.emplace_back(c);
     }
   }
 }
@@ -309,7 +317,7 @@ void Engine::ComponentEnabledChanged(Component* c) {
     Guard(c, "OnEnable", [&] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_) {
       c->startQueued_ = true;
-      startQueue_.push_back(c);
+      startQueue_.emplace_back(c);
     }
   } else if (!c->enabled_ && c->live_) {
     c->live_ = false;
@@ -326,19 +334,43 @@ bool ExecutesBefore(const Component* a, const Component* b, uint64_t sa, uint64_
 
 void Engine::SortComponents() {
   if (!componentsDirty_) return;
-  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-  std::stable_sort(components_.begin(), components_.end(),
-                   [](const Component* a, const Component* b) { return ExecutesBefore(a, b, a->seq_, b->seq_); });
+  // The list is kept sorted: drop the destroyed, then merge in the newly awoken (a few, as a
+  // rule) instead of sorting everything again.
+  auto gone = [](const Slot& s) { return s.c == nullptr; };
+  components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+  awoken_.erase(std::remove_if(awoken_.begin(), awoken_.end(), gone), awoken_.end());
+  std::sort(awoken_.begin(), awoken_.end());
+  const auto mid = std::ptrdiff_t(components_.size());
+  components_.insert(components_.end(), awoken_.begin(), awoken_.end());
+  awoken_.clear();
+  std::inplace_merge(components_.begin(), components_.begin() + mid, components_.end());
   componentsDirty_ = false;
+}
+
+void Engine::Unlist(Component* c) {
+  if (c->awoken_) {
+    const Slot key{c->GetClass().executionOrder, c->seq_, c};
+    auto it = std::lower_bound(components_.begin(), components_.end(), key);
+    if (it != components_.end() && it->seq == key.seq) {
+      it->c = nullptr;
+    } else {
+      auto a = std::lower_bound(awoken_.begin(), awoken_.end(), key, [](const Slot& x, const Slot& y) { return x.seq < y.seq; });
+      if (a != awoken_.end() && a->seq == key.seq) a->c = nullptr;
+    }
+    componentsDirty_ = true;
+  }
 }
 
 void Engine::FlushStarts() {
   while (!startQueue_.empty()) {
-    std::vector<Component*> batch;
+    std::vector<Ref<Component>> batch;
     batch.swap(startQueue_);
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const Component* a, const Component* b) { return ExecutesBefore(a, b, a->seq_, b->seq_); });
-    for (Component* c : batch) {
+    batch.erase(std::remove(batch.begin(), batch.end(), nullptr), batch.end());
+    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+      return ExecutesBefore(a.get(), b.get(), a.get()->seq_, b.get()->seq_);
+    });
+    for (const Ref<Component>& r : batch) {
+      Component* c = r.get();
       if (!c) continue;
       c->startQueued_ = false;
       if (c->destroyed_ || c->started_ || !c->live_) continue;
@@ -353,7 +385,7 @@ template <class F> void Engine::ForEachLive(const char* what, F&& fn) {
   // Components awoken during the pass wait for the next one.
   const std::size_t n = components_.size();
   for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i];
+    Component* c = components_[i].c;
     if (!c || !c->live_ || !c->started_) continue;
     Guard(c, what, [&] { fn(c); });
   }
@@ -449,6 +481,7 @@ void Engine::Forget(Object* obj) {
   for (auto& c : obj->components_) {
     scheduler_.Cancel(c.get());
     coroutines_.StopAll(c.get());
+    Unlist(c.get());
     c->destroyed_ = true;
     c->Expire();
   }
@@ -457,16 +490,9 @@ void Engine::Forget(Object* obj) {
   --objectCount_;
 }
 
-void Engine::PurgeDestroyed() {
-  auto gone = [](const Component* c) { return !c || c->destroyed_; };
-  components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
-  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), gone), startQueue_.end());
-}
-
 void Engine::DestroyNow(Object* obj) {
   if (!obj->destroyPending_) CallDestroyCallbacks(obj);
   Forget(obj);
-  PurgeDestroyed();
   std::unique_ptr<Object> owned = obj->parent_ ? obj->parent_->DetachChild(obj) : DetachRoot(obj);
   owned.reset();
 }
@@ -480,8 +506,8 @@ void Engine::DestroyComponentNow(Component* c) {
   c->destroyed_ = true;
   scheduler_.Cancel(c);
   coroutines_.StopAll(c);
+  Unlist(c);
   c->Expire();
-  PurgeDestroyed();
   Object* o = c->object_;
   auto& v = o->components_;
   v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; }), v.end());
@@ -493,7 +519,18 @@ void Engine::DestroyAllNow(bool keepKeptAlive) {
     if (!(keepKeptAlive && r->keepAlive_)) doomed.push_back(r.get());
   for (Object* o : doomed)
     if (!o->destroyPending_) CallDestroyCallbacks(o);
-  for (Object* o : doomed) DestroyNow(o);
+  // Forgotten one by one, then taken out of the roots in one pass: a scene of many roots
+  // must not cost a search and a shift of the root list for each of them.
+  std::unordered_set<const Object*> gone;
+  for (Object* o : doomed)
+    if (gone.insert(o).second) Forget(o);
+  std::vector<std::unique_ptr<Object>> owned;
+  for (Object* o : doomed)
+    if (o->parent_) owned.push_back(o->parent_->DetachChild(o));  // moved by a destroy callback
+  auto keep = std::stable_partition(roots_.begin(), roots_.end(), [&](const auto& r) { return !gone.count(r.get()); });
+  std::move(keep, roots_.end(), std::back_inserter(owned));
+  roots_.erase(keep, roots_.end());
+  owned.clear();
   destroyQueue_.clear();
   destroyComponentQueue_.clear();
   delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(), [](auto& d) { return !d.obj; }),

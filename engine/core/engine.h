@@ -73,7 +73,8 @@ public:
   // ---- objects
   Object* CreateObject(std::string name, Object* parent = nullptr);
   // Copies a template or a live object (with its children and components) into the world,
-  // remapping references that point inside the copied tree. Awake and enable run at once.
+  // remapping references that point inside the copied tree. Awake and enable run at once,
+  // after every object of the copy is in the world and active.
   Object* Instantiate(const Object& original, Object* parent = nullptr);
   Object* Instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent = nullptr);
   Object* Instantiate(const Prefab& prefab, Object* parent = nullptr) { return Instantiate(prefab.root(), parent); }
@@ -143,7 +144,7 @@ private:
   void DestroyComponentNow(Component* c);
   void CallDestroyCallbacks(Object* obj);
   void Forget(Object* obj);
-  void PurgeDestroyed();
+  void Unlist(Component* c);
 
   Time time_;
   Scheduler scheduler_;
@@ -155,9 +156,19 @@ private:
   std::vector<std::unique_ptr<EngineModule>> modules_;
 
   std::vector<std::unique_ptr<Object>> roots_;
-  std::vector<Component*> components_;  // awoken components in execution order
+  // Awoken components in execution order, then creation order. The key is kept beside the
+  // pointer so that a destroyed component is found by binary search and nulled without
+  // touching any other component; nulls are compacted before the next pass.
+  struct Slot {
+    int order;
+    uint64_t seq;
+    Component* c;
+    bool operator<(const Slot& o) const { return order != o.order ? order < o.order : seq < o.seq; }
+  };
+  std::vector<Slot> components_;
+  std::vector<Slot> awoken_;  // awoken since the last pass, by creation order; merged in before the next pass
   bool componentsDirty_ = false;
-  std::vector<Component*> startQueue_;
+  std::vector<Ref<Component>> startQueue_;  // a Ref: a component destroyed before its start reads null
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
   struct DelayedDestroy {

@@ -132,7 +132,6 @@ private:
   // scene) is active before the first awake runs: first the flags, then the callbacks.
   void SetHierarchyActiveQuietly(bool parentActive);
   void ActivateComponents();
-  void EnterWorld(Engine* engine);  // recursive; no callbacks
   void SetEngineRecursive(Engine* engine);
 
   std::string name_;
