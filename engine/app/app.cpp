@@ -5,7 +5,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/anim/animator.h"
+#include "engine/anim/path_tween.h"
 #include "engine/app/harness.h"
+#include "engine/audio/audio_source.h"
+#include "engine/text/localization.h"
 #include "engine/app/scenario.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -126,6 +130,24 @@ fs::path DefaultUserDataDir() {
   return fs::current_path() / "kerbside-data";
 }
 
+void RegisterEngineClasses() {
+  Animator::StaticClass();
+  PathTween::StaticClass();
+  AudioSource::StaticClass();
+  Localization::StaticClass();
+  LocalizedText::StaticClass();
+}
+
+void InstallEngine(Engine& engine, const fs::path& dataRoot, bool headless) {
+  RegisterEngineClasses();
+  engine.AddModule(std::make_unique<Input>());
+  engine.AddModule(std::make_unique<AudioSystem>(headless));
+  InstallDataReaders(engine, dataRoot);
+  InstallAnimationLoaders(engine, dataRoot);
+  InstallAudioLoaders(engine, dataRoot);
+  InstallLocalizationLoader(engine, dataRoot);
+}
+
 int RunHeadless(const AppOptions& options, const GameDefinition& game, const char* argv0) {
   fs::path root = options.dataRoot.empty() ? FindDataRoot(argv0) : options.dataRoot;
   if (!HoldsData(root)) {
@@ -152,8 +174,7 @@ int RunHeadless(const AppOptions& options, const GameDefinition& game, const cha
   int status;
   {
     Engine engine;
-    engine.AddModule(std::make_unique<Input>());
-    InstallDataReaders(engine, root);
+    InstallEngine(engine, root, /*headless=*/true);
     if (game.install) game.install(engine);
     if (options.stage >= 0) PlayerPrefs::SetInt("CurrentStage", options.stage);
     Harness harness(engine, std::cout);

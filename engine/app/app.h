@@ -39,9 +39,11 @@ struct GameDefinition {
   std::string firstScene;
 };
 
-// Sets up an engine for the game (modules, readers, preference store) shared by both
-// runners; false with `error` set when the data cannot be found.
-struct AppContext;
+// Every engine component class, so scene files can name them.
+void RegisterEngineClasses();
+// The engine's modules and asset loaders, as both runners set them up.
+void InstallEngine(Engine& engine, const std::filesystem::path& dataRoot, bool headless);
+
 int RunHeadless(const AppOptions& options, const GameDefinition& game, const char* argv0);
 
 }  // namespace ks
