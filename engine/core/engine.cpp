@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/clone.h"
 #include "engine/core/log.h"
 
 namespace ks {
@@ -78,63 +79,9 @@ void Engine::AttachRoot(std::unique_ptr<Object> o) {
   roots_.push_back(std::move(o));
 }
 
-namespace {
-// Copies one object tree; references into the copied tree are remapped afterwards.
-struct Cloner {
-  std::unordered_map<const Object*, Object*> objects;
-  std::unordered_map<const Component*, Component*> components;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-
-  std::unique_ptr<Object> Copy(const Object& src) {
-    auto dst = std::make_unique<Object>(src.name());
-    dst->SetTag(src.tag());
-    dst->SetActive(src.activeSelf());
-    dst->SetLocalPosition(src.localPosition());
-    dst->SetLocalRotation(src.localRotation());
-    dst->SetLocalScale(src.localScale());
-    objects[&src] = dst.get();
-    for (std::size_t i = 0; i < src.componentCount(); ++i) {
-      const Component* c = src.componentAt(i);
-      if (!c->GetClass().create) continue;
-      Component* nc = dst->AddComponent(c->GetClass());
-      nc->SetEnabled(c->enabled());
-      components[c] = nc;
-      pairs.emplace_back(c, nc);
-    }
-    for (std::size_t i = 0; i < src.childCount(); ++i) dst->AddChild(Copy(*src.GetChild(i)));
-    return dst;
-  }
-
-  void Remap(Value& v) const {
-    if (auto* o = v.as<ObjectValue>()) {
-      auto it = objects.find(o->object);
-      if (it != objects.end()) o->object = it->second;
-    } else if (auto* c = v.as<ComponentValue>()) {
-      auto it = components.find(c->component);
-      if (it != components.end()) c->component = it->second;
-    } else if (auto* l = v.as<Value::List>()) {
-      for (auto& e : *l) Remap(e);
-    } else if (auto* r = v.as<RecordValue>()) {
-      for (auto& [n, e] : r->fields) Remap(e);
-    }
-  }
-
-  void CopyFields() const {
-    for (auto [src, dst] : pairs) {
-      for (const FieldInfo* f : src->GetClass().AllFields()) {
-        Value v = f->get(static_cast<const void*>(src));
-        Remap(v);
-        std::string err;
-        if (!f->set(static_cast<void*>(dst), v, err))
-          Log::Error("copy of ", src->GetClass().name, ".", f->name, " failed: ", err);
-      }
-    }
-  }
-};
-}  // namespace
 
 Object* Engine::Instantiate(const Object& original, Object* parent) {
-  Cloner cl;
+  TreeCloner cl;
   std::unique_ptr<Object> copy = cl.Copy(original);
   cl.CopyFields();
   if (original.inWorld()) copy->SetName(original.name() + "(Clone)");
@@ -142,7 +89,7 @@ Object* Engine::Instantiate(const Object& original, Object* parent) {
 }
 
 Object* Engine::Instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent) {
-  Cloner cl;
+  TreeCloner cl;
   std::unique_ptr<Object> copy = cl.Copy(original);
   cl.CopyFields();
   if (original.inWorld()) copy->SetName(original.name() + "(Clone)");
@@ -160,7 +107,7 @@ Object* Engine::Instantiate(const Object& original, const Vec3& position, const 
 void Engine::InstantiateScene(const std::vector<std::unique_ptr<Object>>& roots) {
   // One copy for the whole scene, so references between its roots point at the copies, and
   // every root is in the world before the first awake (which may look another one up).
-  Cloner cl;
+  TreeCloner cl;
   std::vector<std::unique_ptr<Object>> copies;
   copies.reserve(roots.size());
   for (const auto& r : roots) copies.push_back(cl.Copy(*r));

@@ -10,7 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/data/clone.h"
+#include "engine/core/clone.h"
 #include "engine/data/generator.h"
 #include "engine/data/json_value.h"
 #include "engine/data/object_path.h"
