@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/data/install.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/prefs.h"
 
@@ -136,12 +137,14 @@ void RegisterEngineClasses() {
   AudioSource::StaticClass();
   Localization::StaticClass();
   LocalizedText::StaticClass();
+  RegisterPhysicsClasses();
 }
 
 void InstallEngine(Engine& engine, const fs::path& dataRoot, bool headless) {
   RegisterEngineClasses();
   engine.AddModule(std::make_unique<Input>());
   engine.AddModule(std::make_unique<AudioSystem>(headless));
+  engine.AddModule(std::make_unique<PhysicsWorld>(engine));
   InstallDataReaders(engine, dataRoot);
   InstallAnimationLoaders(engine, dataRoot);
   InstallAudioLoaders(engine, dataRoot);
