@@ -1,10 +1,9 @@
 #include "engine/anim/animator.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/file.h"
 #include "engine/core/log.h"
 
 namespace ks {
@@ -275,14 +274,10 @@ void InstallAnimationLoaders(Engine& engine, const std::filesystem::path& dataRo
   AssetStore* store = &engine.assets();
   engine.assets().RegisterLoader(AnimatorController::kAssetType,
                                  [dir, store](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
-                                   std::ifstream in(dir / (name + ".controller.json"), std::ios::binary);
-                                   if (!in) {
-                                     error = (dir / (name + ".controller.json")).string() + ": cannot be read";
-                                     return nullptr;
-                                   }
-                                   std::stringstream ss;
-                                   ss << in.rdbuf();
-                                   return ReadController(ss.str(), (dir / (name + ".controller.json")).string(), *store, error);
+                                   const auto file = dir / (name + ".controller.json");
+                                   std::string text;
+                                   if (!ReadTextFile(file, text, error)) return nullptr;
+                                   return ReadController(text, file.string(), *store, error);
                                  });
 }
 

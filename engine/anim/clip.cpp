@@ -1,9 +1,9 @@
 #include "engine/anim/clip.h"
 
+#include "engine/core/file.h"
+
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace ks {
 
@@ -130,14 +130,9 @@ std::shared_ptr<AnimationClip> ReadClip(std::string_view text, const std::string
 }
 
 std::shared_ptr<AnimationClip> ReadClipFile(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return nullptr;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ReadClip(ss.str(), file.string(), error);
+  std::string text;
+  if (!ReadTextFile(file, text, error)) return nullptr;
+  return ReadClip(text, file.string(), error);
 }
 
 }  // namespace ks

@@ -12,9 +12,11 @@
 #include "engine/text/localization.h"
 #include "engine/app/scenario.h"
 #include "engine/core/engine.h"
+#include "engine/core/file.h"
 #include "engine/core/log.h"
 #include "engine/data/install.h"
 #include "engine/input/input.h"
+#include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/prefs.h"
@@ -145,10 +147,12 @@ void InstallEngine(Engine& engine, const fs::path& dataRoot, bool headless) {
   engine.AddModule(std::make_unique<Input>());
   engine.AddModule(std::make_unique<AudioSystem>(headless));
   engine.AddModule(std::make_unique<PhysicsWorld>(engine));
+  engine.AddModule(std::make_unique<NavigationSystem>(engine));
   InstallDataReaders(engine, dataRoot);
   InstallAnimationLoaders(engine, dataRoot);
   InstallAudioLoaders(engine, dataRoot);
   InstallLocalizationLoader(engine, dataRoot);
+  InstallNavLoaders(engine, dataRoot);
 }
 
 int RunHeadless(const AppOptions& options, const GameDefinition& game, const char* argv0) {
@@ -157,16 +161,14 @@ int RunHeadless(const AppOptions& options, const GameDefinition& game, const cha
     std::cerr << "kerbside: cannot find the game's data (scenes/build.json); set --data-root\n";
     return 2;
   }
-  std::ifstream in(options.scenario, std::ios::binary);
-  if (!in) {
-    std::cerr << "kerbside: cannot read scenario '" << options.scenario << "'\n";
+  std::string text, readError;
+  if (!ReadTextFile(options.scenario, text, readError)) {
+    std::cerr << "kerbside: scenario " << readError << "\n";
     return 2;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::vector<ScenarioCommand> commands;
   ScenarioError perr;
-  if (!ParseScenario(text.str(), commands, perr)) {
+  if (!ParseScenario(text, commands, perr)) {
     std::cout << "ERROR line " << perr.line << ": " << perr.message << "\n0 passed, 0 failed\n";
     return 2;
   }

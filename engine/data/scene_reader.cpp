@@ -1,5 +1,7 @@
 #include "engine/data/scene_reader.h"
 
+#include "engine/core/file.h"
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -100,31 +102,6 @@ bool ParseJson(std::string_view text, const std::string& file, json& out, std::s
   return false;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& text, std::string& error) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = file.generic_string() + ": cannot be read: " + ec.message();
-    return false;
-  }
-  if (size > kMaxDataFileBytes) {
-    error = file.generic_string() + ": " + std::to_string(size) + " bytes is larger than a data file may be";
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.generic_string() + ": cannot be opened";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    error = file.generic_string() + ": read failed";
-    return false;
-  }
-  text = ss.str();
-  return true;
-}
 
 // Levels below `o` (0 for a leaf).
 int SubtreeHeight(const Object& o) {
@@ -429,7 +406,7 @@ std::unique_ptr<SceneTemplate> ReadSceneText(std::string_view text, std::string_
 
 std::unique_ptr<SceneTemplate> ReadSceneFile(const std::filesystem::path& file, AssetStore& assets, std::string& error) {
   std::string text;
-  if (!ReadWholeFile(file, text, error)) return nullptr;
+  if (!ReadTextFile(file, text, error)) return nullptr;
   const std::string shown = file.generic_string();
   std::unique_ptr<SceneTemplate> t = ReadSceneText(text, shown, assets, error);
   if (!t) return nullptr;
@@ -476,7 +453,7 @@ std::shared_ptr<Prefab> ReadPrefabText(std::string_view text, std::string_view f
 
 std::shared_ptr<Prefab> ReadPrefabFile(const std::filesystem::path& file, AssetStore& assets, std::string& error) {
   std::string text;
-  if (!ReadWholeFile(file, text, error)) return nullptr;
+  if (!ReadTextFile(file, text, error)) return nullptr;
   std::string name = file.filename().string();
   constexpr std::string_view kSuffix = ".prefab.json";
   if (EndsWith(name, kSuffix)) name.resize(name.size() - kSuffix.size());

@@ -8,6 +8,7 @@
 // field: "Level0.scene.json: /PlayerBus: Bus_Control.Fuel: expected a number, got a string".
 // Depends on engine/core and nlohmann-json; never touches a world.
 #pragma once
+#include "engine/core/file.h"
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +35,5 @@ std::shared_ptr<Prefab> ReadPrefabFile(const std::filesystem::path& file, AssetS
 // Limits that keep a hostile or broken file from exhausting the stack or the memory.
 inline constexpr int kMaxObjectDepth = 64;
 inline constexpr std::size_t kMaxObjectsPerFile = 200000;
-inline constexpr std::uintmax_t kMaxDataFileBytes = 64u << 20;
 
 }  // namespace ks

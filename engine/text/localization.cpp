@@ -1,9 +1,8 @@
 #include "engine/text/localization.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/file.h"
 #include "engine/core/log.h"
 #include "engine/text/arabic_shaper.h"
 
@@ -92,14 +91,9 @@ void InstallLocalizationLoader(Engine& engine, const std::filesystem::path& data
   const std::filesystem::path dir = dataRoot / "assets" / "text";
   engine.assets().RegisterLoader(LocalizationTable::kAssetType, [dir](const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
     const auto file = dir / (name + ".loc.json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      error = file.string() + ": cannot be read";
-      return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ReadLocalizationTable(ss.str(), file.string(), error);
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return nullptr;
+    return ReadLocalizationTable(text, file.string(), error);
   });
 }
 
