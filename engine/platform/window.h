@@ -1,7 +1,8 @@
 // The game window and its OpenGL ES 3.0 context (SDL2).
 // Opens a resizable window of a given size or phone/tablet aspect, or an invisible offscreen
 // surface through SDL's offscreen video driver (EGL, no display server needed), and presents
-// frames with vsync and an optional frame cap. Depends on SDL2 and ks_core.
+// frames with vsync and an optional frame cap. Events are not pumped here: the input module
+// polls SDL, and the window reads its size from SDL when asked. Depends on SDL2 and ks_core.
 // Must never pick a display on its own when none was given: without a display and without
 // offscreen mode, Create fails at once with one message instead of guessing or hanging.
 #pragma once
