@@ -10,6 +10,7 @@
 #include "engine/app/harness.h"
 #include "engine/audio/audio_source.h"
 #include "engine/text/localization.h"
+#include "engine/ui/ui_system.h"
 #include "engine/app/scenario.h"
 #include "engine/core/engine.h"
 #include "engine/core/file.h"
@@ -145,6 +146,7 @@ void RegisterEngineClasses() {
 void InstallEngine(Engine& engine, const fs::path& dataRoot, bool headless) {
   RegisterEngineClasses();
   engine.AddModule(std::make_unique<Input>());
+  InstallUI(engine, dataRoot);  // after Input: it reads this frame's pointers
   engine.AddModule(std::make_unique<AudioSystem>(headless));
   engine.AddModule(std::make_unique<PhysicsWorld>(engine));
   engine.AddModule(std::make_unique<NavigationSystem>(engine));
@@ -183,6 +185,8 @@ int RunHeadless(const AppOptions& options, const GameDefinition& game, const cha
     if (game.install) game.install(engine);
     if (options.stage >= 0) PlayerPrefs::SetInt("CurrentStage", options.stage);
     Harness harness(engine, std::cout);
+    if (UISystem* ui = engine.module<UISystem>())
+      harness.hooks().screenPointOf = [ui](Object& o) { return ui->ScreenCenterOf(o); };
     harness.SetOutputDir(fs::current_path().string());
     status = harness.Run(commands);
   }
