@@ -365,7 +365,8 @@ private:
 };
 
 namespace detail {
-template <class T> const ClassInfo& DefineClass(const char* name, const ClassInfo* base) {
+// `extra` may add to the class after its Reflect ran (properties, for instance).
+template <class T> const ClassInfo& DefineClass(const char* name, const ClassInfo* base, void (*extra)(ClassInfo&) = nullptr) {
   auto* ci = new ClassInfo;  // one per class, for the life of the process
   ci->name = name;
   ci->base = base;
@@ -373,10 +374,30 @@ template <class T> const ClassInfo& DefineClass(const char* name, const ClassInf
   if constexpr (!std::is_abstract_v<T>) ci->create = [] { return std::unique_ptr<Component>(new T()); };
   ClassBuilder<T> b(*ci);
   T::Reflect(b);
+  if (extra) extra(*ci);
   ClassRegistry::Add(ci);
   return *ci;
 }
 }  // namespace detail
+
+// A field backed by a getter and a setter of the class, so a value from a file, an
+// animation track or the harness passes through the same setter that clamps it in code.
+template <class T, class V>
+FieldInfo MakeProperty(const std::string& name, V (T::*get)() const, void (T::*set)(V)) {
+  FieldInfo f;
+  f.name = name;
+  f.type = TypeTraits<V>::Desc();
+  f.get = [get](const void* self) {
+    return TypeTraits<V>::To((static_cast<const T*>(static_cast<const Component*>(self))->*get)());
+  };
+  f.set = [set](void* self, const Value& v, std::string& err) {
+    V x{};
+    if (!TypeTraits<V>::From(v, x, err)) return false;
+    (static_cast<T*>(static_cast<Component*>(self))->*set)(x);
+    return true;
+  };
+  return f;
+}
 
 }  // namespace ks
 
