@@ -10,6 +10,7 @@
 #include "engine/app/harness.h"
 #include "engine/audio/audio_source.h"
 #include "engine/text/localization.h"
+#include "engine/vehicle/vehicle.h"
 #include "engine/ui/ui_system.h"
 #include "engine/app/scenario.h"
 #include "engine/core/engine.h"
@@ -141,6 +142,7 @@ void RegisterEngineClasses() {
   Localization::StaticClass();
   LocalizedText::StaticClass();
   RegisterPhysicsClasses();
+  RegisterVehicleClasses();
 }
 
 void InstallEngine(Engine& engine, const fs::path& dataRoot, bool headless) {

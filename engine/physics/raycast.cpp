@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/engine.h"
@@ -16,7 +17,11 @@ namespace {
 
 // Closest hit, skipping triggers (unless asked), colliders off the layer mask and one body.
 struct FilteredRay final : btCollisionWorld::ClosestRayResultCallback {
-  FilteredRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+  FilteredRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+    // Bullet's default ray against a convex shape is approximate (decimetres off on a long
+    // box); the GJK cast is exact enough for wheels and landing checks.
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool hitTriggers = false;
   uint32_t layerMask = kAllLayers;

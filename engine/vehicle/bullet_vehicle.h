@@ -1,0 +1,66 @@
+// Internal to engine/vehicle: Bullet's raycast vehicle with what the kit adds inside the step.
+// The controller writes the wheels' forces, brakes and steering and a Command before each
+// physics step; during the step Bullet calls updateAction, which
+//   1. does nothing unless the chassis can be pushed (in the world, dynamic, with mass, and its
+//      Rigidbody not gone), so a paused, kinematic or removed body is never touched;
+//   2. runs Bullet's suspension and tyre model;
+//   3. applies the resistances (rolling, air, engine braking) along the ground, never so much
+//      that they reverse the motion;
+//   4. holds the vehicle where it stopped while the handbrake is on (Bullet's brakes only
+//      work on velocity, so on a slope a braked body would creep by gravity × step² each step);
+//   5. records each wheel's contact and slip for the controller to read after the step.
+// It only changes the chassis's velocity and reads the world: no world changes, no game code.
+#pragma once
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <vector>
+
+#include "engine/core/ref.h"
+
+namespace ks {
+
+class Rigidbody;
+
+class BulletVehicle final : public btRaycastVehicle {
+public:
+  struct Command {
+    float resistance = 0;  // N against the motion along the ground
+    float hold = 0;        // N available to hold the vehicle still; 0: no hold
+  };
+  struct WheelState {
+    bool grounded = false;
+    float slip = 0;  // m/s sliding over the ground
+    float skid = 0;  // 0 grip .. 1 sliding
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 1, 0};
+  };
+
+  BulletVehicle(const btVehicleTuning& tuning, Rigidbody& body, btVehicleRaycaster* caster);
+
+  void updateAction(btCollisionWorld* world, btScalar dt) override;
+
+  // Whether Bullet may push the chassis now.
+  bool Live() const;
+
+  Command command;
+  // After each step (sized when the wheels are added; never reallocated in a step).
+  std::vector<WheelState> wheels;
+  int grounded = 0;
+  bool holding = false;
+  long steps = 0;  // steps that ran
+
+  // Below this speed a held vehicle is anchored where it stands.
+  static constexpr float kHoldSpeed = 0.3f;
+
+private:
+  void Resist(btScalar dt, const btVector3& normal);
+  void Hold(btScalar dt, const btVector3& normal);
+  void Measure();
+
+  Ref<Rigidbody> body_;
+  bool anchored_ = false;
+  btVector3 anchor_{0, 0, 0};
+};
+
+}  // namespace ks
