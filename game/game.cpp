@@ -1,11 +1,15 @@
 #include "game/game.h"
 
 #include "engine/core/engine.h"
+#include "game/level/register.h"
 #include "game/progress/my_data.h"
 
 namespace ks {
 
-void RegisterGameClasses() { MyData::StaticClass(); }
+void RegisterGameClasses() {
+  MyData::StaticClass();
+  RegisterLevelClasses();
+}
 
 GameDefinition KerbsideGame() {
   GameDefinition g;

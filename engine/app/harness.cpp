@@ -318,6 +318,18 @@ int PointerId(const std::vector<ScenarioToken>& a, std::size_t at) {
   return id;
 }
 
+// "Transform" names the object's own transform, as if it were a component.
+bool IsTransform(const std::string& cls) { return cls == "Transform"; }
+
+Value ReadTransform(Object* o, const std::string& field) {
+  if (field == "position") return Value(o->position());
+  if (field == "localPosition") return Value(o->localPosition());
+  if (field == "eulerAngles") return Value(o->eulerAngles());
+  if (field == "localEulerAngles") return Value(o->localEulerAngles());
+  if (field == "localScale") return Value(o->localScale());
+  Fault("Transform has no field '" + field + "' (position, localPosition, eulerAngles, localEulerAngles, localScale)");
+}
+
 Value ReadField(Component* comp, const std::string& field) {
   const FieldInfo* f = comp->GetClass().FindField(field);
   if (!f) Fault(comp->GetClass().name + " has no field '" + field + "'");
@@ -456,6 +468,17 @@ void Harness::Execute(const ScenarioCommand& c) {
   } else if (v == "set") {
     Object* o = ResolvePath(a[0].text);
     auto [cls, field] = SplitMember(a[1].text);
+    if (IsTransform(cls)) {
+      Value v = Convert(a[2], MakeDesc(Kind::Vec3, "vector3"));
+      const Vec3 x = *v.as<Vec3>();
+      if (field == "position") o->SetPosition(x);
+      else if (field == "localPosition") o->SetLocalPosition(x);
+      else if (field == "eulerAngles") o->SetEulerAngles(x);
+      else if (field == "localEulerAngles") o->SetLocalEulerAngles(x);
+      else if (field == "localScale") o->SetLocalScale(x);
+      else Fault("Transform has no field '" + field + "'");
+      return;
+    }
     Component* comp = ResolveComponent(o, cls);
     const FieldInfo* f = comp->GetClass().FindField(field);
     if (!f) Fault(cls + " has no field '" + field + "'");
@@ -503,7 +526,7 @@ void Harness::Execute(const ScenarioCommand& c) {
     } else if (a.size() == 4) {
       Object* o = ResolvePath(path);
       auto [cls, field] = SplitMember(a[1].text);
-      Check(c, ReadField(ResolveComponent(o, cls), field), a[2].text, a[3]);
+      Check(c, IsTransform(cls) ? ReadTransform(o, field) : ReadField(ResolveComponent(o, cls), field), a[2].text, a[3]);
     } else {
       Fault("expect PATH active|inactive|exists|absent, or expect PATH Component.field OP VALUE");
     }
@@ -540,7 +563,8 @@ void Harness::Execute(const ScenarioCommand& c) {
   } else if (v == "print") {
     Object* o = ResolvePath(a[0].text);
     auto [cls, field] = SplitMember(a[1].text);
-    out_ << c.line << " " << a[0].text << " " << a[1].text << " = " << ToString(ReadField(ResolveComponent(o, cls), field)) << "\n";
+    Value v = IsTransform(cls) ? ReadTransform(o, field) : ReadField(ResolveComponent(o, cls), field);
+    out_ << c.line << " " << a[0].text << " " << a[1].text << " = " << ToString(v) << "\n";
   } else if (v == "print-pref") {
     Value got = PrefValueOf(a[0].text);
     out_ << c.line << " " << a[0].text << " = " << (got.empty() ? "(absent)" : ToString(got)) << "\n";

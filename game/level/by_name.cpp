@@ -1,0 +1,154 @@
+#include "game/level/by_name.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+
+namespace ks {
+
+namespace {
+std::string Where(const Object* o) { return o ? o->Path() : std::string("(none)"); }
+}  // namespace
+
+void NameLink::Miss(const std::string& key, std::string_view message) {
+  if (reported_.insert(key).second) Log::Warning(owner_, ": ", message);
+}
+
+Component* NameLink::Find(Object* o, std::string_view cls, bool quiet) {
+  if (!o) {
+    if (!quiet) Miss(Cat("noobj:", cls), Cat("no object to find ", cls, " on"));
+    return nullptr;
+  }
+  Component* c = o->GetComponent(cls);
+  if (!c && !quiet) Miss(Cat("nocomp:", cls, "@", o->Path()), Cat("no ", cls, " on ", o->Path()));
+  return c;
+}
+
+Object* NameLink::Child(Object* o, std::size_t index, std::string_view what) {
+  if (o && index < o->childCount()) return o->GetChild(index);
+  Miss(Cat("child:", Where(o), "#", index), Cat("no child ", index, " (", what, ") under ", Where(o)));
+  return nullptr;
+}
+
+Object* NameLink::Child(Object* o, std::string_view name) {
+  Object* c = o ? o->Find(name) : nullptr;
+  if (!c) Miss(Cat("child:", Where(o), "/", name), Cat("no child \"", name, "\" under ", Where(o)));
+  return c;
+}
+
+bool NameLink::Call(Component* c, std::string_view op, const Value& arg) {
+  if (!c) return false;
+  std::string error;
+  if (c->CallOperation(op, arg, &error)) return true;
+  Miss(Cat("call:", c->GetClass().name, ".", op), Cat(c->GetClass().name, ".", op, " failed: ", error));
+  return false;
+}
+
+bool NameLink::Set(Component* c, std::string_view field, const Value& v) {
+  if (!c) return false;
+  const FieldInfo* f = c->GetClass().FindField(std::string(field));
+  std::string error = "no such field";
+  if (f && f->set(static_cast<void*>(c), v, error)) return true;
+  Miss(Cat("set:", c->GetClass().name, ".", field), Cat("cannot set ", c->GetClass().name, ".", field, ": ", error));
+  return false;
+}
+
+bool NameLink::SetNumber(Component* c, std::string_view field, double x) {
+  if (!c) return false;
+  const FieldInfo* f = c->GetClass().FindField(std::string(field));
+  if (f && f->type.kind == Kind::Int) return Set(c, field, Value(int(std::trunc(x))));
+  return Set(c, field, Value(float(x)));
+}
+
+std::optional<Value> NameLink::Get(const Component* c, std::string_view field) {
+  if (!c) return std::nullopt;
+  const FieldInfo* f = c->GetClass().FindField(std::string(field));
+  if (!f) {
+    Miss(Cat("get:", c->GetClass().name, ".", field), Cat("no field ", c->GetClass().name, ".", field));
+    return std::nullopt;
+  }
+  return f->get(static_cast<const void*>(c));
+}
+
+std::optional<double> NameLink::GetNumber(const Component* c, std::string_view field) {
+  std::optional<Value> v = Get(c, field);
+  if (!v) return std::nullopt;
+  if (const int* i = v->as<int>()) return double(*i);
+  if (const float* f = v->as<float>()) return double(*f);
+  Miss(Cat("num:", c->GetClass().name, ".", field), Cat(c->GetClass().name, ".", field, " is not a number"));
+  return std::nullopt;
+}
+
+std::optional<bool> NameLink::GetBool(const Component* c, std::string_view field) {
+  std::optional<Value> v = Get(c, field);
+  if (!v) return std::nullopt;
+  if (const bool* b = v->as<bool>()) return *b;
+  Miss(Cat("bool:", c->GetClass().name, ".", field), Cat(c->GetClass().name, ".", field, " is not a bool"));
+  return std::nullopt;
+}
+
+Component* NameLink::WithField(Object* o, std::string_view field, bool quiet) {
+  if (o)
+    for (std::size_t i = 0; i < o->componentCount(); ++i)
+      if (Component* c = o->componentAt(i); c->GetClass().FindField(std::string(field))) return c;
+  if (!quiet) Miss(Cat("field:", Where(o), ".", field), Cat("nothing with a field \"", field, "\" on ", Where(o)));
+  return nullptr;
+}
+
+namespace {
+Component* TextOn(Object* o) {
+  for (std::size_t i = 0; i < o->componentCount(); ++i) {
+    Component* c = o->componentAt(i);
+    const FieldInfo* f = c->GetClass().FindField("text");
+    if (f && f->type.kind == Kind::String) return c;
+  }
+  return nullptr;
+}
+Component* TextBelow(Object* o) {
+  if (Component* c = TextOn(o)) return c;
+  for (std::size_t i = 0; i < o->childCount(); ++i)
+    if (Component* c = TextBelow(o->GetChild(i))) return c;
+  return nullptr;
+}
+}  // namespace
+
+bool NameLink::SetText(Object* o, const std::string& text) {
+  Component* c = o ? TextOn(o) : nullptr;
+  if (!c) {
+    Miss(Cat("text:", Where(o)), Cat("no text on ", Where(o)));
+    return false;
+  }
+  return Set(c, "text", Value(text));
+}
+
+bool NameLink::SetTextBelow(Object* o, const std::string& text) {
+  Component* c = o ? TextBelow(o) : nullptr;
+  if (!c) {
+    Miss(Cat("textbelow:", Where(o)), Cat("no text on or below ", Where(o)));
+    return false;
+  }
+  return Set(c, "text", Value(text));
+}
+
+std::optional<std::string> NameLink::GetText(Object* o) {
+  Component* c = o ? TextOn(o) : nullptr;
+  if (!c) return std::nullopt;
+  std::optional<Value> v = Get(c, "text");
+  if (const std::string* s = v ? v->as<std::string>() : nullptr) return *s;
+  return std::nullopt;
+}
+
+Component* NameLink::StaticComponent(std::string_view cls, std::string_view stat, bool quiet) {
+  const ClassInfo* ci = ClassRegistry::Find(std::string(cls));
+  const StaticInfo* s = ci ? ci->FindStatic(std::string(stat)) : nullptr;
+  Component* c = nullptr;
+  if (s) {
+    Value v = s->get();
+    if (const ComponentValue* cv = v.as<ComponentValue>()) c = cv->component;
+  }
+  if (!c && !quiet) Miss(Cat("static:", cls, ".", stat), Cat("no ", cls, ".", stat));
+  return c;
+}
+
+}  // namespace ks
