@@ -64,9 +64,9 @@ bool ParseVector(const std::string& s, std::vector<float>& out) {
   return true;
 }
 
-// "Class.member" split at the last dot.
+// "Class.member" split at the first dot; the member may end in ".x" (see Pick).
 std::pair<std::string, std::string> SplitMember(const std::string& s) {
-  std::size_t dot = s.rfind('.');
+  std::size_t dot = s.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == s.size())
     Fault("'" + s + "' is not of the form Component.member");
   return {s.substr(0, dot), s.substr(dot + 1)};
@@ -318,6 +318,27 @@ int PointerId(const std::vector<ScenarioToken>& a, std::size_t at) {
   return id;
 }
 
+// "field.x" (y, z, w; r, g, b, a for colours) reads one number of a vector field.
+std::pair<std::string, int> SplitAxis(const std::string& member) {
+  std::size_t dot = member.find('.');
+  if (dot == std::string::npos) return {member, -1};
+  const std::string axis = member.substr(dot + 1);
+  static const char* names[] = {"x", "y", "z", "w", "r", "g", "b", "a"};
+  for (int i = 0; i < 8; ++i)
+    if (axis == names[i]) return {member.substr(0, dot), i % 4};
+  Fault("'" + axis + "' is not x, y, z, w, r, g, b or a");
+}
+
+Value Pick(const Value& v, int axis) {
+  if (axis < 0) return v;
+  if (auto* a = v.as<Vec2>(); a && axis < 2) return Value((*a)[axis]);
+  if (auto* a = v.as<Vec3>(); a && axis < 3) return Value((*a)[axis]);
+  if (auto* a = v.as<Vec4>()) return Value((*a)[axis]);
+  if (auto* c = v.as<Color>()) return Value(c->vec()[axis]);
+  if (auto* q = v.as<Quat>(); q && axis < 3) return Value(QuatToEuler(*q)[axis]);
+  Fault("this field has no such part");
+}
+
 // "Transform" names the object's own transform, as if it were a component.
 bool IsTransform(const std::string& cls) { return cls == "Transform"; }
 
@@ -526,7 +547,8 @@ void Harness::Execute(const ScenarioCommand& c) {
     } else if (a.size() == 4) {
       Object* o = ResolvePath(path);
       auto [cls, field] = SplitMember(a[1].text);
-      Check(c, IsTransform(cls) ? ReadTransform(o, field) : ReadField(ResolveComponent(o, cls), field), a[2].text, a[3]);
+      auto [name, axis] = SplitAxis(field);
+      Check(c, Pick(IsTransform(cls) ? ReadTransform(o, name) : ReadField(ResolveComponent(o, cls), name), axis), a[2].text, a[3]);
     } else {
       Fault("expect PATH active|inactive|exists|absent, or expect PATH Component.field OP VALUE");
     }
@@ -563,7 +585,8 @@ void Harness::Execute(const ScenarioCommand& c) {
   } else if (v == "print") {
     Object* o = ResolvePath(a[0].text);
     auto [cls, field] = SplitMember(a[1].text);
-    Value v = IsTransform(cls) ? ReadTransform(o, field) : ReadField(ResolveComponent(o, cls), field);
+    auto [name, axis] = SplitAxis(field);
+    Value v = Pick(IsTransform(cls) ? ReadTransform(o, name) : ReadField(ResolveComponent(o, cls), name), axis);
     out_ << c.line << " " << a[0].text << " " << a[1].text << " = " << ToString(v) << "\n";
   } else if (v == "print-pref") {
     Value got = PrefValueOf(a[0].text);
