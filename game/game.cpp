@@ -3,12 +3,14 @@
 #include "engine/core/engine.h"
 #include "game/level/register.h"
 #include "game/progress/my_data.h"
+#include "game/vehicle/register.h"
 
 namespace ks {
 
 void RegisterGameClasses() {
   MyData::StaticClass();
   RegisterLevelClasses();
+  RegisterGameVehicleClasses();
 }
 
 GameDefinition KerbsideGame() {
