@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "game/level/register.h"
 #include "game/progress/my_data.h"
+#include "scenes/generators/register.h"
 #include "game/vehicle/register.h"
 
 namespace ks {
@@ -15,7 +16,10 @@ void RegisterGameClasses() {
 
 GameDefinition KerbsideGame() {
   GameDefinition g;
-  g.install = [](Engine&) { RegisterGameClasses(); };
+  g.install = [](Engine&) {
+    RegisterGameClasses();
+    RegisterSceneGenerators();
+  };
   g.firstScene = "Splash";
   return g;
 }

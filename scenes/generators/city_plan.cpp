@@ -1,0 +1,513 @@
+#include "scenes/generators/city_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/data/generator.h"
+
+namespace ks::gen {
+
+int YawDegrees(Heading h) { return int(h) * 90; }
+
+Mm Direction(Heading h) {
+  switch (h) {
+    case Heading::North: return {0, 1};
+    case Heading::East: return {1, 0};
+    case Heading::South: return {0, -1};
+    case Heading::West: return {-1, 0};
+  }
+  return {0, 1};
+}
+
+Heading RightOf(Heading h) { return Heading((int(h) + 1) % 4); }
+
+std::string MarkerName(int stage, int level, bool destination) {
+  if (stage == 0 && level == 0 && destination) return "StartParking";
+  return Cat("S", stage, "L", level, destination ? "Final" : "Start");
+}
+
+std::vector<std::pair<int, int>> CatalogueLevels() {
+  std::vector<std::pair<int, int>> out;
+  for (int l = 0; l < 8; ++l) out.emplace_back(0, l);
+  for (int s = 1; s <= 7; ++s) {
+    for (int l = 0; l < 4; ++l) out.emplace_back(s, l);
+    if (s <= 3) out.emplace_back(s, 7);
+  }
+  return out;
+}
+
+Spot CityPlan::LaneSpot(const Segment& s, Heading h, int distance) const {
+  const int quarter = roadWidth / 4;
+  const Mm c = s.rect.Center();
+  switch (h) {
+    case Heading::East: return {{s.rect.x0 + distance, c.z - quarter}, h};
+    case Heading::West: return {{s.rect.x1 - distance, c.z + quarter}, h};
+    case Heading::North: return {{c.x + quarter, s.rect.z0 + distance}, h};
+    case Heading::South: return {{c.x - quarter, s.rect.z1 - distance}, h};
+  }
+  return {c, h};
+}
+
+Heading CityPlan::OuterHeading(int ringPlace) const {
+  const Segment& s = segments[std::size_t(ring[std::size_t(ringPlace)])];
+  if (s.alongX) return s.line == 0 ? Heading::East : Heading::West;
+  return s.line == 0 ? Heading::South : Heading::North;
+}
+
+namespace {
+
+int ToMm(float metres) { return int(std::lround(double(metres) * 1000.0)); }
+
+// Every level's start and destination take a slot: a quarter, half or three quarters of the
+// way along one lane of one segment, so no two markers share a place.
+class Slots {
+public:
+  explicit Slots(std::size_t segments) : used_(segments * 2 * 3, false) {}
+  static int Lane(Heading h) { return (h == Heading::East || h == Heading::North) ? 0 : 1; }
+  std::size_t Id(int segment, Heading h, int slot) const { return (std::size_t(segment) * 2 + std::size_t(Lane(h))) * 3 + std::size_t(slot); }
+  bool Used(int segment, Heading h, int slot) const { return used_[Id(segment, h, slot)]; }
+  void Take(int segment, Heading h, int slot) { used_[Id(segment, h, slot)] = true; }
+
+private:
+  std::vector<bool> used_;
+};
+
+struct Candidate {
+  int segment = 0;
+  Heading heading = Heading::North;
+  int slot = 0;
+};
+
+class Planner {
+public:
+  Planner(const CityDescription& d, CityPlan& p) : d_(d), p_(p), rng_(d.seed) {}
+  bool Run(std::string& error);
+
+private:
+  void Grid();
+  void Blocks();
+  void Lots(const Block& b);
+  void Park(const Rect& area, int spacing, int skipOneIn);
+  void Lamps();
+  void Ring();
+  void Sites();
+  void Traffic();
+  void Walkers();
+  bool Markers(std::string& error);
+
+  int SegmentIndex(bool alongX, int line, int index) const {
+    const int nx = d_.blocksX, nz = d_.blocksZ;
+    return alongX ? line * nx + index : (nz + 1) * nx + line * nz + index;
+  }
+  Heading Heading0(const Segment& s) const { return s.alongX ? Heading::East : Heading::North; }
+  Heading Heading1(const Segment& s) const { return s.alongX ? Heading::West : Heading::South; }
+  int SlotDistance(const Segment& s, int slot) const { return s.Length() * (slot + 1) / 4; }
+  int AddMarker(int stage, int level, bool destination, Spot spot) {
+    p_.markers.push_back(Marker{MarkerName(stage, level, destination), spot, stage, level, destination});
+    return int(p_.markers.size()) - 1;
+  }
+  int AddSlotMarker(int stage, int level, bool destination, const Candidate& c) {
+    slots_->Take(c.segment, c.heading, c.slot);
+    const Segment& s = p_.segments[std::size_t(c.segment)];
+    return AddMarker(stage, level, destination, p_.LaneSpot(s, c.heading, SlotDistance(s, c.slot)));
+  }
+  // A free slot at a ring place's outer lane, the middle one first; false when all are taken.
+  bool RingSlot(int ringPlace, Candidate& out) const;
+  // Free slots; `start` leaves out the lanes traffic drives (a bus placed there could land
+  // on a car) and, for a take-off, keeps to the long roads.
+  std::vector<Candidate> FreeSlots(bool start, bool flying) const;
+  static long long Distance(Mm a, Mm b) { return std::llabs(static_cast<long long>(a.x) - b.x) + std::llabs(static_cast<long long>(a.z) - b.z); }
+
+  const CityDescription& d_;
+  CityPlan& p_;
+  SeededRandom rng_;
+  std::unique_ptr<Slots> slots_;
+  std::vector<bool> trafficLane_;  // by segment * 2 + Slots::Lane
+  int tutorialRing_ = -1;
+};
+
+bool Planner::Run(std::string& error) {
+  Grid();
+  Blocks();
+  Lamps();
+  Ring();
+  Sites();
+  Traffic();
+  Walkers();
+  return Markers(error);
+}
+
+void Planner::Grid() {
+  p_.d = d_;
+  p_.roadWidth = ToMm(d_.roadWidth);
+  p_.pavement = ToMm(d_.pavementWidth);
+  p_.kerb = ToMm(d_.kerbHeight);
+  p_.blockX = ToMm(d_.blockSizeX);
+  p_.blockZ = ToMm(d_.blockSizeZ);
+  p_.margin = ToMm(d_.margin);
+  const int w = p_.roadWidth, nx = d_.blocksX, nz = d_.blocksZ;
+  const int sizeX = nx * p_.blockX + (nx + 1) * w;
+  const int sizeZ = nz * p_.blockZ + (nz + 1) * w;
+  const int minX = -sizeX / 2, minZ = -sizeZ / 2;
+  p_.city = {minX, minZ, minX + sizeX, minZ + sizeZ};
+  p_.ground = {p_.city.x0 - p_.margin, p_.city.z0 - p_.margin, p_.city.x1 + p_.margin, p_.city.z1 + p_.margin};
+  for (int i = 0; i <= nx; ++i) p_.roadAlongZ.push_back(minX + w / 2 + i * (p_.blockX + w));
+  for (int j = 0; j <= nz; ++j) p_.roadAlongX.push_back(minZ + w / 2 + j * (p_.blockZ + w));
+
+  // Segments along x (rows of roads), then along z; SegmentIndex relies on this order.
+  for (int j = 0; j <= nz; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int z = p_.roadAlongX[std::size_t(j)];
+      const int x0 = p_.roadAlongZ[std::size_t(i)] + w / 2, x1 = p_.roadAlongZ[std::size_t(i) + 1] - w / 2;
+      p_.segments.push_back(Segment{{x0, z - w / 2, x1, z - w / 2 + w}, true, j, i});
+    }
+  for (int i = 0; i <= nx; ++i)
+    for (int j = 0; j < nz; ++j) {
+      const int x = p_.roadAlongZ[std::size_t(i)];
+      const int z0 = p_.roadAlongX[std::size_t(j)] + w / 2, z1 = p_.roadAlongX[std::size_t(j) + 1] - w / 2;
+      p_.segments.push_back(Segment{{x - w / 2, z0, x - w / 2 + w, z1}, false, i, j});
+    }
+  for (int j = 0; j <= nz; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const int x = p_.roadAlongZ[std::size_t(i)], z = p_.roadAlongX[std::size_t(j)];
+      p_.crossings.push_back({x - w / 2, z - w / 2, x - w / 2 + w, z - w / 2 + w});
+    }
+}
+
+void Planner::Blocks() {
+  const int nx = d_.blocksX, nz = d_.blocksZ, w = p_.roadWidth;
+  for (int j = 0; j < nz; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int x0 = p_.roadAlongZ[std::size_t(i)] + w / 2, z0 = p_.roadAlongX[std::size_t(j)] + w / 2;
+      p_.blocks.push_back(Block{i, j, {x0, z0, p_.roadAlongZ[std::size_t(i) + 1] - w / 2, p_.roadAlongX[std::size_t(j) + 1] - w / 2}, false});
+    }
+  // Parks: distinct blocks drawn in turn.
+  std::vector<int> order(p_.blocks.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+  for (int k = 0; k < d_.parks; ++k) {
+    const int pick = rng_.RangeInt(k, int(order.size()) - 1);
+    std::swap(order[std::size_t(k)], order[std::size_t(pick)]);
+    p_.blocks[std::size_t(order[std::size_t(k)])].park = true;
+  }
+  for (const Block& b : p_.blocks) {
+    if (b.park)
+      Park(b.rect.Inset(p_.pavement + 2000), 9000, 4);
+    else
+      Lots(b);
+  }
+}
+
+void Planner::Lots(const Block& b) {
+  const Rect in = b.rect.Inset(p_.pavement);
+  // Lots of 16 to 26 m a side, as many as fit.
+  auto count = [&](int size) { return rng_.RangeInt(std::max(1, size / 26000), std::max(1, size / 16000)); };
+  const int kx = count(in.SizeX()), kz = count(in.SizeZ());
+  const int minStoreys = std::max(1, (ToMm(d_.buildingHeightMin) + kStoreyHeight - 1) / kStoreyHeight);
+  const int maxStoreys = std::max(minStoreys, ToMm(d_.buildingHeightMax) / kStoreyHeight);
+  // Taller towards the middle of the city: the top of the range is open at the centre and
+  // closes to a third of it at the corners.
+  const Mm c = b.rect.Center();
+  const long long reach = std::max<long long>(1, (static_cast<long long>(p_.city.SizeX()) + p_.city.SizeZ()) / 2);
+  const long long off = std::llabs(static_cast<long long>(c.x)) + std::llabs(static_cast<long long>(c.z));
+  const int openPerMille = int(1000 - std::min<long long>(666, off * 666 / reach));
+  const int topStoreys = minStoreys + (maxStoreys - minStoreys) * openPerMille / 1000;
+  const int blockIndex = int(&b - p_.blocks.data());
+  for (int a = 0; a < kx; ++a)
+    for (int e = 0; e < kz; ++e) {
+      const Rect lot{in.x0 + in.SizeX() * a / kx, in.z0 + in.SizeZ() * e / kz, in.x0 + in.SizeX() * (a + 1) / kx,
+                     in.z0 + in.SizeZ() * (e + 1) / kz};
+      if (rng_.RangeInt(0, 9) == 0) {  // now and then a small square with trees instead
+        Park(lot.Inset(2500), 7000, 3);
+        continue;
+      }
+      Rect f{lot.x0 + rng_.RangeInt(500, 2500), lot.z0 + rng_.RangeInt(500, 2500), lot.x1 - rng_.RangeInt(500, 2500),
+             lot.z1 - rng_.RangeInt(500, 2500)};
+      if (f.SizeX() < 6000 || f.SizeZ() < 6000) f = lot.Inset(500);
+      Building bld;
+      bld.footprint = f;
+      bld.storeys = rng_.RangeInt(minStoreys, topStoreys);
+      bld.height = bld.storeys * kStoreyHeight;
+      bld.facade = rng_.RangeInt(0, kFacadeCount - 1);
+      p_.buildings.push_back(bld);
+      p_.buildingBlock.push_back(blockIndex);
+    }
+}
+
+void Planner::Park(const Rect& area, int spacing, int skipOneIn) {
+  if (area.SizeX() <= 0 || area.SizeZ() <= 0) return;
+  const int nx = std::max(1, area.SizeX() / spacing), nz = std::max(1, area.SizeZ() / spacing);
+  const int jitter = spacing / 6;
+  for (int a = 0; a < nx; ++a)
+    for (int e = 0; e < nz; ++e) {
+      if (rng_.RangeInt(1, skipOneIn) == 1) continue;
+      Tree t;
+      t.at = {area.x0 + area.SizeX() * (2 * a + 1) / (2 * nx) + rng_.RangeInt(-jitter, jitter),
+              area.z0 + area.SizeZ() * (2 * e + 1) / (2 * nz) + rng_.RangeInt(-jitter, jitter)};
+      t.trunkHeight = rng_.RangeInt(2200, 3400);
+      t.crownRadius = rng_.RangeInt(1600, 2600);
+      p_.trees.push_back(t);
+    }
+}
+
+void Planner::Lamps() {
+  const int spacing = ToMm(d_.streetLightSpacing);
+  const int inset = 600;
+  for (const Block& b : p_.blocks) {
+    const Rect r = b.rect.Inset(inset);
+    struct Side {
+      Mm from, to;
+      Heading facing;
+    };
+    const Side sides[] = {{{r.x0, r.z0}, {r.x1, r.z0}, Heading::South},
+                          {{r.x1, r.z0}, {r.x1, r.z1}, Heading::East},
+                          {{r.x1, r.z1}, {r.x0, r.z1}, Heading::North},
+                          {{r.x0, r.z1}, {r.x0, r.z0}, Heading::West}};
+    for (const Side& s : sides) {
+      const int len = std::abs(s.to.x - s.from.x) + std::abs(s.to.z - s.from.z);
+      const int n = std::max(1, len / spacing);
+      for (int k = 0; k < n; ++k) {
+        const Mm at{s.from.x + (s.to.x - s.from.x) * (2 * k + 1) / (2 * n), s.from.z + (s.to.z - s.from.z) * (2 * k + 1) / (2 * n)};
+        p_.lamps.push_back(Lamp{at, s.facing});
+      }
+    }
+  }
+}
+
+void Planner::Ring() {
+  const int nx = d_.blocksX, nz = d_.blocksZ;
+  for (int i = 0; i < nx; ++i) p_.ring.push_back(SegmentIndex(true, 0, i));
+  for (int j = 0; j < nz; ++j) p_.ring.push_back(SegmentIndex(false, nx, j));
+  for (int i = nx - 1; i >= 0; --i) p_.ring.push_back(SegmentIndex(true, nz, i));
+  for (int j = nz - 1; j >= 0; --j) p_.ring.push_back(SegmentIndex(false, 0, j));
+}
+
+void Planner::Sites() {
+  const int n = int(p_.ring.size());
+  std::vector<int> order(p_.ring.size());
+  for (int k = 0; k < n; ++k) order[std::size_t(k)] = k;
+  std::vector<bool> site(p_.ring.size(), false);
+  auto place = [&](SiteKind kind, int k) {
+    const int pick = rng_.RangeInt(k, n - 1);
+    std::swap(order[std::size_t(k)], order[std::size_t(pick)]);
+    const int r = order[std::size_t(k)];
+    site[std::size_t(r)] = true;
+    const Segment& s = p_.segments[std::size_t(p_.ring[std::size_t(r)])];
+    const Heading h = p_.OuterHeading(r);
+    // The outer kerb at the middle of the segment: the lane's right edge.
+    const Spot mid = p_.LaneSpot(s, h, s.Length() / 2);
+    const Mm right = Direction(RightOf(h));
+    const int toKerb = p_.roadWidth / 2 - p_.roadWidth / 4;
+    p_.sites.push_back(Site{kind, r, {mid.at.x + right.x * toKerb, mid.at.z + right.z * toKerb}, h, s.Length()});
+  };
+  int k = 0;
+  for (int a = 0; a < d_.fuelStations; ++a) place(SiteKind::FuelStation, k++);
+  for (int a = 0; a < d_.workshops; ++a) place(SiteKind::Workshop, k++);
+  for (int a = 0; a < d_.garages; ++a) place(SiteKind::Garage, k++);
+  // The driving lesson: a ring segment with no site beside it or on the next segment, so
+  // the lesson's road stays clear of cars turning in.
+  std::vector<int> free;
+  for (int r = 0; r < n; ++r)
+    if (!site[std::size_t(r)] && !site[std::size_t((r + 1) % n)]) free.push_back(r);
+  tutorialRing_ = free[std::size_t(rng_.RangeInt(0, int(free.size()) - 1))];
+}
+
+void Planner::Traffic() {
+  trafficLane_.assign(p_.segments.size() * 2, false);
+  if (d_.traffic == 0) return;
+  const int loops = std::min<int>(d_.traffic, int(p_.blocks.size()));
+  std::vector<int> order(p_.blocks.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+  const int q = p_.roadWidth / 4;
+  const int cut = 3000;  // corners are cut 3 m before and after, so cars turn in three moves
+  for (int k = 0; k < loops; ++k) {
+    const int pick = rng_.RangeInt(k, int(order.size()) - 1);
+    std::swap(order[std::size_t(k)], order[std::size_t(pick)]);
+    const Block& block = p_.blocks[std::size_t(order[std::size_t(k)])];
+    const Rect r = block.rect;
+    auto mark = [&](bool alongX, int line, int index, Heading h) {
+      trafficLane_[std::size_t(SegmentIndex(alongX, line, index)) * 2 + std::size_t(Slots::Lane(h))] = true;
+    };
+    mark(false, block.i, block.j, Heading::North);
+    mark(true, block.j + 1, block.i, Heading::East);
+    mark(false, block.i + 1, block.j, Heading::South);
+    mark(true, block.j, block.i, Heading::West);
+    // The lane next to the block, driven with the block on the right: up its -x side,
+    // along +z, down +x, back along -z.
+    const Rect lane{r.x0 - q, r.z0 - q, r.x1 + q, r.z1 + q};
+    struct Corner {
+      Mm at;
+      Heading in, out;
+    };
+    const Corner corners[] = {{{lane.x0, lane.z1}, Heading::North, Heading::East},
+                              {{lane.x1, lane.z1}, Heading::East, Heading::South},
+                              {{lane.x1, lane.z0}, Heading::South, Heading::West},
+                              {{lane.x0, lane.z0}, Heading::West, Heading::North}};
+    Loop loop;
+    for (const Corner& c : corners) {
+      const Mm a = Direction(c.in), b = Direction(c.out);
+      loop.points.push_back({c.at.x - a.x * cut, c.at.z - a.z * cut});
+      loop.points.push_back({c.at.x - a.x * cut * 3 / 10 + b.x * cut * 3 / 10, c.at.z - a.z * cut * 3 / 10 + b.z * cut * 3 / 10});
+      loop.points.push_back({c.at.x + b.x * cut, c.at.z + b.z * cut});
+    }
+    p_.trafficLoops.push_back(std::move(loop));
+  }
+  for (int c = 0; c < d_.traffic; ++c) {
+    const int loop = c % loops;
+    const int lap = c / loops;  // a second car on a loop starts half way round
+    const int points = int(p_.trafficLoops[std::size_t(loop)].points.size());
+    p_.cars.push_back(Car{loop, (lap * points / 2) % points, rng_.RangeInt(6000, 9000), rng_.RangeInt(0, kCarColourCount - 1)});
+  }
+}
+
+void Planner::Walkers() {
+  const int inset = p_.pavement / 2;
+  for (int k = 0; k < d_.pedestrians; ++k) {
+    const Rect r = p_.blocks[std::size_t(rng_.RangeInt(0, int(p_.blocks.size()) - 1))].rect.Inset(inset);
+    Loop loop;
+    // Half of them walk the other way round.
+    if (rng_.RangeInt(0, 1) == 0)
+      loop.points = {{r.x0, r.z0}, {r.x0, r.z1}, {r.x1, r.z1}, {r.x1, r.z0}};
+    else
+      loop.points = {{r.x0, r.z0}, {r.x1, r.z0}, {r.x1, r.z1}, {r.x0, r.z1}};
+    std::rotate(loop.points.begin(), loop.points.begin() + rng_.RangeInt(0, 3), loop.points.end());
+    p_.walkLoops.push_back(std::move(loop));
+    p_.walkers.push_back(Walker{k, rng_.RangeInt(1100, 1600)});
+  }
+}
+
+bool Planner::RingSlot(int ringPlace, Candidate& out) const {
+  const int n = int(p_.ring.size());
+  const int r = ((ringPlace % n) + n) % n;
+  const Heading h = p_.OuterHeading(r);
+  for (int slot : {1, 2, 0}) {
+    if (!slots_->Used(p_.ring[std::size_t(r)], h, slot)) {
+      out = Candidate{p_.ring[std::size_t(r)], h, slot};
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Candidate> Planner::FreeSlots(bool start, bool flying) const {
+  std::vector<Candidate> out;
+  const int nx = d_.blocksX;
+  for (int s = 0; s < int(p_.segments.size()); ++s) {
+    const Segment& seg = p_.segments[std::size_t(s)];
+    for (Heading h : {Heading0(seg), Heading1(seg)}) {
+      if (start && trafficLane_[std::size_t(s) * 2 + std::size_t(Slots::Lane(h))]) continue;
+      // A take-off wants the long way ahead: along x, toward the far side of the city.
+      if (start && flying && (!seg.alongX || (h == Heading::East) != (seg.index < (nx + 1) / 2))) continue;
+      for (int slot = 0; slot < 3; ++slot)
+        if (!slots_->Used(s, h, slot)) out.push_back(Candidate{s, h, slot});
+    }
+  }
+  return out;
+}
+
+bool Planner::Markers(std::string& error) {
+  slots_ = std::make_unique<Slots>(p_.segments.size());
+  const int n = int(p_.ring.size());
+
+  // Stage 0 level 0, the driving lesson, on the outer lane of a quiet ring segment: the bus
+  // backs into the practice zone behind it, then drives on to "StartParking" at the far end.
+  {
+    const int seg = p_.ring[std::size_t(tutorialRing_)];
+    const Segment& s = p_.segments[std::size_t(seg)];
+    const Heading h = p_.OuterHeading(tutorialRing_);
+    for (int slot = 0; slot < 3; ++slot) slots_->Take(seg, h, slot);
+    AddMarker(0, 0, false, p_.LaneSpot(s, h, 18000));
+    AddMarker(0, 0, true, p_.LaneSpot(s, h, s.Length() - 10000));
+    p_.practice = p_.LaneSpot(s, h, 6000);
+  }
+
+  // Lessons that begin just before a site: refuelling (stage 0 level 3) and the repair
+  // lesson (level 7), each on the outer lane of the segment before its site.
+  auto firstSite = [&](SiteKind kind) -> const Site* {
+    for (const Site& s : p_.sites)
+      if (s.kind == kind) return &s;
+    return nullptr;
+  };
+  struct Lesson {
+    int level;
+    const Site* site;
+  };
+  Lesson lessons[] = {{3, firstSite(SiteKind::FuelStation)}, {7, firstSite(SiteKind::Workshop)}};
+  for (Lesson& l : lessons) {
+    Candidate c;
+    if (!RingSlot(l.site->ring - 1, c)) return error = "no free place before a site for a lesson", false;
+    AddSlotMarker(0, l.level, false, c);
+  }
+  for (Lesson& l : lessons) {
+    Candidate c;
+    bool found = false;
+    for (int ahead = 2; ahead < n + 2 && !found; ++ahead) found = RingSlot(l.site->ring + ahead, c);
+    if (!found) return error = "no free place on the outer ring for a lesson's destination", false;
+    AddSlotMarker(0, l.level, true, c);
+  }
+
+  // Everything else: a start anywhere, and a destination at a distance that grows with the
+  // stage (flying stages fly far).
+  for (auto [stage, level] : CatalogueLevels()) {
+    if (stage == 0 && (level == 0 || level == 3 || level == 7)) continue;
+    const bool flying = stage >= 4;
+    std::vector<Candidate> starts = FreeSlots(true, flying);
+    if (starts.empty()) starts = FreeSlots(true, false);
+    if (starts.empty()) starts = FreeSlots(false, false);
+    if (starts.empty()) return error = Cat("no free road place left for the start of stage ", stage, " level ", level), false;
+    const Candidate sc = starts[std::size_t(rng_.RangeInt(0, int(starts.size()) - 1))];
+    const int start = AddSlotMarker(stage, level, false, sc);
+    const Mm from = p_.markers[std::size_t(start)].spot.at;
+
+    static const int kNear[8] = {90, 150, 220, 300, 350, 350, 350, 350};  // metres
+    static const int kFar[8] = {220, 300, 400, 520, 2000, 2000, 2000, 2000};
+    const long long lo = kNear[stage] * 1000LL, hi = kFar[stage] * 1000LL;
+    std::vector<Candidate> ends = FreeSlots(false, false);
+    if (ends.empty()) return error = Cat("no free road place left for the destination of stage ", stage, " level ", level), false;
+    std::vector<Candidate> inRange;
+    for (const Candidate& c : ends) {
+      const Segment& s = p_.segments[std::size_t(c.segment)];
+      const long long dist = Distance(from, p_.LaneSpot(s, c.heading, SlotDistance(s, c.slot)).at);
+      if (dist >= lo && dist <= hi) inRange.push_back(c);
+    }
+    Candidate ec;
+    if (!inRange.empty()) {
+      ec = inRange[std::size_t(rng_.RangeInt(0, int(inRange.size()) - 1))];
+    } else {
+      // A small city: the place nearest to the wanted range.
+      long long best = -1;
+      for (const Candidate& c : ends) {
+        const Segment& s = p_.segments[std::size_t(c.segment)];
+        const long long dist = Distance(from, p_.LaneSpot(s, c.heading, SlotDistance(s, c.slot)).at);
+        const long long miss = dist < lo ? lo - dist : (dist > hi ? dist - hi : 0);
+        if (best < 0 || miss < best) best = miss, ec = c;
+      }
+    }
+    AddSlotMarker(stage, level, true, ec);
+    if (stage == 0 && level == 2) {
+      const Mm ahead = Direction(sc.heading);
+      const Spot s = p_.markers[std::size_t(start)].spot;
+      p_.guide = Spot{{s.at.x + ahead.x * 10000, s.at.z + ahead.z * 10000}, s.heading};
+    }
+  }
+  std::stable_sort(p_.markers.begin(), p_.markers.end(), [](const Marker& a, const Marker& b) {
+    if (a.stage != b.stage) return a.stage < b.stage;
+    if (a.level != b.level) return a.level < b.level;
+    return !a.destination && b.destination;
+  });
+  return true;
+}
+
+}  // namespace
+
+bool PlanCity(const CityDescription& d, CityPlan& plan, std::string& error) {
+  CityPlan p;
+  Planner planner(d, p);
+  if (!planner.Run(error)) return false;
+  plan = std::move(p);
+  return true;
+}
+
+}  // namespace ks::gen

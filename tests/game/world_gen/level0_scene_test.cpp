@@ -1,0 +1,127 @@
+// scenes/Level0.scene.json as the game loads it: read through the scene reader with the
+// generators registered, loaded into an engine with physics and navigation, and run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/anim/path_tween.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/data/install.h"
+#include "engine/data/scene_reader.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/physics.h"
+#include "scenes/generators/city_plan.h"
+#include "scenes/generators/register.h"
+#include "tests/game/world_gen/world_gen_fixture.h"
+
+
+namespace ks::worldgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Level0Scene : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Log::Clear();
+    RegisterSceneGenerators();
+    engine_ = std::make_unique<Engine>();
+    physics_ = &engine_->AddModule(std::make_unique<PhysicsWorld>(*engine_));
+    nav_ = &engine_->AddModule(std::make_unique<NavigationSystem>(*engine_));
+    InstallDataReaders(*engine_, KS_SOURCE_DIR);
+    InstallNavLoaders(*engine_, KS_SOURCE_DIR);
+  }
+
+  void Load() {
+    std::string error;
+    ASSERT_TRUE(engine_->scenes().LoadNow("Level0", &error)) << error;
+  }
+
+  std::unique_ptr<Engine> engine_;
+  PhysicsWorld* physics_ = nullptr;
+  NavigationSystem* nav_ = nullptr;
+};
+
+TEST_F(Level0Scene, ReadsAsASceneFile) {
+  std::string error;
+  auto scene = ReadSceneFile(fs::path(KS_SOURCE_DIR) / "scenes" / "Level0.scene.json", engine_->assets(), error);
+  ASSERT_NE(scene, nullptr) << error;
+  std::vector<std::string> roots;
+  for (const auto& r : scene->roots) roots.push_back(r->name());
+  EXPECT_EQ(roots, (std::vector<std::string>{"City", "InstructionPlace", "Navigation"}));
+  EXPECT_NE(scene->roots[0]->Find("Positions/StartParking"), nullptr);
+  EXPECT_NE(scene->roots[1]->Find("PracticeZone"), nullptr);
+  EXPECT_FALSE(scene->roots[1]->activeSelf());  // the director shows it in the driving lesson only
+}
+
+TEST_F(Level0Scene, LoadsIntoAWorldWithPhysicsAndNavigation) {
+  Load();
+  Engine& e = *engine_;
+  // Found by name and tag as the level's components find them.
+  ASSERT_NE(e.Find("Positions"), nullptr);
+  ASSERT_NE(e.Find("Terrain"), nullptr);
+  EXPECT_EQ(e.FindWithTag("Terrain"), e.Find("Terrain"));
+  ASSERT_NE(e.Find("EnvironmentBase"), nullptr);
+  EXPECT_NE(e.Find("PumpsAndWorkshops"), nullptr);
+  EXPECT_EQ(e.Find("Lights"), nullptr);  // inactive until night
+  ASSERT_NE(e.FindPath("/City/Lights"), nullptr);
+  EXPECT_GT(e.FindGameObjectsWithTag("Building").size(), 100u);
+
+  // The shipped mesh is in use, and paths run between a level's markers in the live world.
+  ASSERT_NE(nav_->mesh(), nullptr);
+  for (auto [stage, level] : gen::CatalogueLevels()) {
+    Object* from = e.FindPath("/City/Positions/" + gen::MarkerName(stage, level, false));
+    Object* to = e.FindPath("/City/Positions/" + gen::MarkerName(stage, level, true));
+    ASSERT_TRUE(from && to);
+    NavMeshPath path;
+    EXPECT_TRUE(NavigationSystem::CalculatePath(e, from->position(), to->position(), path)) << from->name();
+  }
+}
+
+TEST_F(Level0Scene, TrafficDrivesItsLanesAndAFixedStepIsTimed) {
+  Load();
+  Engine& e = *engine_;
+  const std::vector<Area> roads = RoadAreas(*e.Find("City"));
+  std::vector<Object*> cars;
+  for (Object* o : e.Find("Traffic")->Children())
+    if (o->GetComponent<PathTween>()) cars.push_back(o);
+  ASSERT_FALSE(cars.empty());
+  std::vector<Vec3> before;
+  for (Object* c : cars) before.push_back(c->position());
+
+  // Ten seconds of play: every car moves on, and stays on the road.
+  for (int f = 0; f < 600; ++f) {
+    e.Frame(1.0 / 60.0);
+    if (f % 30 != 0) continue;
+    for (Object* c : cars) {
+      ASSERT_TRUE(OnRoad(roads, Flat(c->position()))) << c->name() << " left the road";
+    }
+  }
+  for (std::size_t k = 0; k < cars.size(); ++k) EXPECT_GT(glm::distance(before[k], cars[k]->position()), 20.0f) << cars[k]->name();
+
+  // One fixed step of the loaded world, frame by frame (each 0.02 s frame runs one step).
+  std::vector<double> frame, step;
+  for (int k = 0; k < 300; ++k) {
+    auto t0 = std::chrono::steady_clock::now();
+    e.Frame(0.02);
+    auto t1 = std::chrono::steady_clock::now();
+    physics_->OnFixedStep(e);
+    auto t2 = std::chrono::steady_clock::now();
+    frame.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    step.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("Level0: %zu objects; median frame with one fixed step %.1f us, physics step alone %.1f us (budget 200 us)\n",
+              e.objectCount(), median(frame), median(step));
+}
+
+
+}  // namespace
+}  // namespace ks::worldgen
