@@ -5,7 +5,7 @@
 // coordinator here. With no coordinator every call does nothing but log one line.
 // Depends on ks_core and NameLink.
 #pragma once
-#include "game/level/by_name.h"
+#include "engine/core/by_name.h"
 
 namespace ks {
 

@@ -7,16 +7,16 @@
 //
 // Depends on ks_core, ks_prefs, ks_text (localization, Arabic shaping) and the saved
 // progress (MyData). Every component of another subsystem (bus controller, route line, ad
-// coordinator, UI texts...) is reached by class and member name (by_name.h), never by
-// header. Never throws out of a callback: a missing object ends that one action with one
-// log line.
+// coordinator, UI texts...) is reached by class and member name (NameLink in
+// engine/core/by_name.h), never by header. Never throws out of a callback: a missing object
+// ends that one action with one log line.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/by_name.h"
 #include "engine/core/engine.h"
-#include "game/level/by_name.h"
 #include "game/level/level_messages.h"
 #include "game/level/level_records.h"
 

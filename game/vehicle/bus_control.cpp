@@ -203,7 +203,8 @@ void Bus_Control::FixedUpdate() {
 }
 
 bool Bus_Control::StageZeroLevelSeven() {
-  return calls_.StaticInt("SceneHandler", "CurrentStage") == 0 && calls_.StaticInt("SceneHandler", "CurrentLevel") == 7;
+  return calls_.GetStaticInt("SceneHandler", "CurrentStage") == 0 &&
+         calls_.GetStaticInt("SceneHandler", "CurrentLevel") == 7;
 }
 
 void Bus_Control::StopScream() {
@@ -318,10 +319,10 @@ void Bus_Control::FuelStep() {
 float Bus_Control::WheelValue() {
   Component* wheel = Steering.get();
   if (!wheel) return 0;
-  const std::optional<float> angle = calls_.Number(wheel, "wheelAngle");
-  const std::optional<float> most = calls_.Number(wheel, "maximumSteeringAngle");
+  const std::optional<double> angle = calls_.GetNumber(wheel, "wheelAngle");
+  const std::optional<double> most = calls_.GetNumber(wheel, "maximumSteeringAngle");
   if (!angle || !most || !(*most > 0)) return 0;
-  return std::clamp(*angle / *most, -1.0f, 1.0f);
+  return std::clamp(float(*angle) / float(*most), -1.0f, 1.0f);
 }
 
 void Bus_Control::SteeringStep(VehicleInput& in) {
@@ -455,11 +456,13 @@ void Bus_Control::FuelCalculate() { fuel = fuel - Speed * kBurnPerSpeed; }
 
 // ---- calls to other subsystems -----------------------------------------------------------
 
-void Bus_Control::CanvasSound(const char* op) { calls_.Call(engine().FindWithTag("Canvas"), "SoundManager", op); }
-void Bus_Control::OwnSound(const char* op) { calls_.Call(gameObject(), "SoundManager", op); }
-void Bus_Control::PlayerSound(const char* op) { calls_.Call(engine().FindWithTag("Player"), "SoundManager", op); }
-void Bus_Control::SceneHandlerSound(const char* op) { calls_.Call(engine().Find("SceneHandler"), "SoundManager", op); }
-void Bus_Control::CallCanvas(const char* op) { calls_.Call(MainCanvas.get(), "CanvasControlls", op); }
+void Bus_Control::CanvasSound(const char* op) { calls_.CallOn(engine().FindWithTag("Canvas"), "SoundManager", op); }
+void Bus_Control::OwnSound(const char* op) { calls_.CallOn(gameObject(), "SoundManager", op); }
+void Bus_Control::PlayerSound(const char* op) { calls_.CallOn(engine().FindWithTag("Player"), "SoundManager", op); }
+void Bus_Control::SceneHandlerSound(const char* op) {
+  calls_.CallOn(engine().Find("SceneHandler"), "SoundManager", op);
+}
+void Bus_Control::CallCanvas(const char* op) { calls_.CallOn(MainCanvas.get(), "CanvasControlls", op); }
 
 float Bus_Control::GetValue(float v) {
   const Input* device = engine().module<Input>();

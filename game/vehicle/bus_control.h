@@ -9,7 +9,7 @@
 //
 // Depends on engine/core, engine/physics, engine/input, engine/anim and engine/vehicle. The
 // components of other subsystems (sound players, the HUD, the level director, the steering
-// wheel) are reached by class and operation name only (bus_calls.h), so this builds and runs
+// wheel) are reached by class and member name only (NameLink), so this builds and runs
 // without them. It never edits the kit's tuning beyond the brake force and the engine switch,
 // and never runs while disabled (plane mode), except for its scheduled calls.
 #pragma once
@@ -17,8 +17,8 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/core/by_name.h"
 #include "engine/core/engine.h"
-#include "game/vehicle/bus_calls.h"
 
 namespace ks {
 
@@ -120,7 +120,7 @@ private:
   void SceneHandlerSound(const char* op);
   void CallCanvas(const char* op);
 
-  BusCalls calls_{"Bus_Control"};
+  NameLink calls_{"Bus_Control"};
   Ref<Object> marker_;          // the take-off marker this component created
   Ref<Object> lowFuelWarning_;  // child 6 of "PopUpNotification"
   bool screaming_ = false;      // the wreck scream was started and not stopped since

@@ -51,8 +51,9 @@ void Bus_Control::SOS_Function() {
     CallCanvas("UpdateGraphics");
     // The HUD may declare the gear reset with or without the slider value; 0 is drive.
     Object* canvas = MainCanvas.get();
-    calls_.Call(canvas, "CanvasControlls", "ResetDriveGears",
-                BusCalls::TakesArgument(canvas, "CanvasControlls", "ResetDriveGears") ? Value(0) : Value());
+    const Component* hud = canvas ? canvas->GetComponent("CanvasControlls") : nullptr;
+    calls_.CallOn(canvas, "CanvasControlls", "ResetDriveGears",
+                  NameLink::TakesArgument(hud, "ResetDriveGears") ? Value(0) : Value());
   }
   calls_.SetStatic("SceneHandler", "FuelRefill", Value(false));
   calls_.SetStatic("SceneHandler", "HealthRefill", Value(false));

@@ -129,34 +129,38 @@ void CanvasControlls::LookUpFields() {
   Object* namedHud = e.Find("Canvas");
   Object* player = e.FindWithTag("Player");
 
+  auto below = &NameLink::FindBelow;
   take(MapImage, imageOf(firstChild(self.Find("Map Instruction"))));
-  take(Dashboard, peer::FindBelow(hud, "DashBoard"));
+  take(Dashboard, below(hud, "DashBoard"));
   take(UpPos, e.Find("UpPos"));
   take(DownPos, e.Find("DownPos"));
-  take(InfoPanelParent, peer::FindBelow(hud, "InfoPanelParent"));
+  take(InfoPanelParent, below(hud, "InfoPanelParent"));
   take(Gears, e.Find("Gears"));
-  take(Glass1, peer::FindBelow(namedHud, "Glass1"));
-  take(Glass2, peer::FindBelow(namedHud, "Glass2"));
-  take(Glass3, peer::FindBelow(namedHud, "Glass3"));
-  take(Glass4, peer::FindBelow(namedHud, "Glass4"));
+  take(Glass1, below(namedHud, "Glass1"));
+  take(Glass2, below(namedHud, "Glass2"));
+  take(Glass3, below(namedHud, "Glass3"));
+  take(Glass4, below(namedHud, "Glass4"));
   take(HealthBar, imageOf(e.Find("HealthBar")));
   take(SpeedBar, imageOf(e.Find("SpeedBar")));
   if (Object* o = e.Find("Speed")) take(SpeedText, o->GetComponent<UIText>());
-  if (Object* o = peer::FindBelow(Dashboard.get(), "SpeedText2")) take(SpeedText2, o->GetComponent<UIText>());
-  take(PlayerBus, peer::On(player, peers.bus));
-  take(FlyBus, peer::On(player, peers.flight));
+  if (Object* o = below(Dashboard.get(), "SpeedText2")) take(SpeedText2, o->GetComponent<UIText>());
+  take(PlayerBus, link_.Find(player, peers.bus, /*quiet=*/true));
+  take(FlyBus, link_.Find(player, peers.flight, /*quiet=*/true));
   take(Steering, self.Find("Steering"));
   take(Controls, self.Find("BtnControls"));
   take(FuelBar, imageOf(e.Find("FuelBar")));
-  take(FuelBar2, imageOf(firstChild(peer::FindBelow(Dashboard.get(), "Fuel2"))));
-  take(HealthBar2, imageOf(firstChild(peer::FindBelow(Dashboard.get(), "Health2"))));
+  take(FuelBar2, imageOf(firstChild(below(Dashboard.get(), "Fuel2"))));
+  take(HealthBar2, imageOf(firstChild(below(Dashboard.get(), "Health2"))));
 }
 
 void CanvasControlls::ShowMapInstruction() {
   std::size_t entry = 3;
-  if (peer::GetStaticInt(peers.director, "CurrentStage") == 0) {
-    const int level = peer::GetStaticInt(peers.director, "CurrentLevel");
-    entry = level == 2 ? 3 : level == 3 ? 1 : 0;
+  const std::optional<int> stage = link_.GetStaticInt(peers.director, "CurrentStage");
+  if (!stage) return;
+  if (*stage == 0) {
+    const std::optional<int> level = link_.GetStaticInt(peers.director, "CurrentLevel");
+    if (!level) return;
+    entry = *level == 2 ? 3 : *level == 3 ? 1 : 0;
   }
   // A picture list shorter than the levels need leaves the panel's picture as it is.
   if (entry < MapInstructionImages.size()) MapImage->sprite = MapInstructionImages[entry];
@@ -169,14 +173,22 @@ void CanvasControlls::Update() {
 
 // ---- pedals and turn buttons --------------------------------------------------------------
 
+bool CanvasControlls::SetFlags(Component& c, std::initializer_list<std::pair<const char*, bool>> flags) {
+  for (const auto& [field, on] : flags)
+    if (!link_.Set(&c, field, Value(on))) return false;
+  return true;
+}
+
 void CanvasControlls::SetOnBoth(const char* flag, bool on) {
-  peer::Set(Bus(), flag, on);
-  peer::Set(Fly(), flag, on);
+  if (link_.Set(&Bus(), flag, Value(on))) link_.Set(&Fly(), flag, Value(on));
 }
 
 void CanvasControlls::race_pressed() {
-  if (!peer::GetBool(Bus(), "EngineControl")) {
-    peer::Call(Bus(), "ToggleEngine");
+  const std::optional<bool> running = link_.GetBool(&Bus(), "EngineControl");
+  if (!running) return;
+  if (!*running) {
+    // The pedal goes down whether or not the bus takes the start.
+    link_.Call(&Bus(), "ToggleEngine");
     UpdateGraphics();
   }
   SetOnBoth("racePressed", true);
@@ -191,24 +203,33 @@ void CanvasControlls::TurnRight_Released() { SetOnBoth("isRight", false); }
 
 // ---- engine and headlights ----------------------------------------------------------------
 
-Component& CanvasControlls::PlayerBusNow() const { return peer::Need(engine().FindWithTag("Player"), peers.bus); }
+Component* CanvasControlls::PlayerBusNow() { return link_.Find(engine().FindWithTag("Player"), peers.bus); }
 
 void CanvasControlls::StartStopEngine() {
-  Component& bus = PlayerBusNow();
-  peer::Call(bus, "ToggleEngine");
-  ShowSprite(EngineSwitch, peer::GetBool(bus, "EngineControl") ? EngineOn : EngineOff);
+  Component* bus = PlayerBusNow();
+  if (!bus) return;
+  link_.Call(bus, "ToggleEngine");
+  ShowEngineState(bus);
 }
 
-void CanvasControlls::UpdateGraphics() {
-  ShowSprite(EngineSwitch, peer::GetBool(PlayerBusNow(), "EngineControl") ? EngineOn : EngineOff);
+void CanvasControlls::UpdateGraphics() { ShowEngineState(PlayerBusNow()); }
+
+void CanvasControlls::ShowEngineState(const Component* bus) {
+  if (const std::optional<bool> running = link_.GetBool(bus, "EngineControl"))
+    ShowSprite(EngineSwitch, *running ? EngineOn : EngineOff);
 }
 
 void CanvasControlls::HeadLight() {
-  peer::Call(Bus(), "HeadLight");
-  const bool on = peer::GetBool(Bus(), "headlightStatus");
+  link_.Call(&Bus(), "HeadLight");
+  const std::optional<bool> on = link_.GetBool(&Bus(), "headlightStatus");
+  if (!on) return;
   Object& button = peer::NeedBelow(engine().Find("Canvas"), "HeadLight");
-  NeedComponent<UIImage>(button).sprite = on ? HeadLightOnSprite : HeadLightOffSprite;
-  peer::NeedChild(&peer::NeedBelow(&*Dashboard, "HeadLight2"), 0).SetActive(on);
+  NeedComponent<UIImage>(button).sprite = *on ? HeadLightOnSprite : HeadLightOffSprite;
+  peer::NeedChild(&peer::NeedBelow(&*Dashboard, "HeadLight2"), 0).SetActive(*on);
+}
+
+void CanvasControlls::PlayEffect(Object* o, const char* effect) {
+  if (Component* player = link_.Find(o, peers.sound, /*quiet=*/true)) link_.Call(player, effect);
 }
 
 void CanvasControlls::ShowSprite(const Ref<UIImage>& image, const std::shared_ptr<Sprite>& sprite) const {
@@ -223,24 +244,19 @@ void CanvasControlls::ShowGearSprite(const Ref<UIImage>& image, std::size_t inde
 // ---- gears -------------------------------------------------------------------------------
 
 void CanvasControlls::SliderValChange(Ref<ks::Slider> sl) {
-  peer::PlayEffect(&object(), peers.sound, "PlayGearSound");
+  PlayEffect(&object(), "PlayGearSound");
   const int gear = int(sl->value());  // toward zero: 0.9 is still drive
   Component& bus = Bus();
   if (gear == 0) {
     rearViewMirror->SetActive(false);
-    DriveMode();
-    peer::Set(bus, "SolidBrake", false);
-    peer::Set(bus, "NeutralMode", false);
+    if (!SetGear(false) || !SetFlags(bus, {{"SolidBrake", false}, {"NeutralMode", false}})) return;
     ShowGearSprite(&NeedComponent<UIImage>(peer::NeedBelow(&sl->object(), "Background")), 3);
   } else if (gear == 1) {
     rearViewMirror->SetActive(true);
-    ReverseMode();
-    peer::Set(bus, "NeutralMode", false);
-    peer::Set(bus, "SolidBrake", false);
+    if (!SetGear(true) || !SetFlags(bus, {{"NeutralMode", false}, {"SolidBrake", false}})) return;
     ShowGearSprite(&NeedComponent<UIImage>(peer::NeedBelow(&sl->object(), "Background")), 1);
   } else {
-    peer::Set(bus, "Reversemode", false);
-    peer::Set(bus, "Drivemode", false);
+    SetFlags(bus, {{"Reversemode", false}, {"Drivemode", false}});
   }
 }
 
@@ -254,23 +270,18 @@ void CanvasControlls::ResetDriveGears(int val) {
   SliderValChange(&slider);
 }
 
-void CanvasControlls::DriveMode() {
-  peer::Set(Bus(), "Reversemode", false);
-  peer::Set(Bus(), "Drivemode", true);
-}
+void CanvasControlls::DriveMode() { SetGear(false); }
 
-void CanvasControlls::ReverseMode() {
-  peer::Set(Bus(), "Reversemode", true);
-  peer::Set(Bus(), "Drivemode", false);
+void CanvasControlls::ReverseMode() { SetGear(true); }
+
+bool CanvasControlls::SetGear(bool reverse) {
+  return SetFlags(Bus(), {{"Reversemode", reverse}, {"Drivemode", !reverse}});
 }
 
 // ---- control schemes ---------------------------------------------------------------------
 
 void CanvasControlls::SetSchemeFlags(bool tilt, bool buttons, bool wheel) {
-  Component& bus = Bus();
-  peer::Set(bus, "AccelerometerControl", tilt);
-  peer::Set(bus, "mobilecontrol", buttons);
-  peer::Set(bus, "SteeringControl", wheel);
+  SetFlags(Bus(), {{"AccelerometerControl", tilt}, {"mobilecontrol", buttons}, {"SteeringControl", wheel}});
 }
 
 void CanvasControlls::ApplySavedScheme(int saved) {
@@ -305,30 +316,32 @@ void CanvasControlls::UpdateDefaultControls() {
 void CanvasControlls::UpdateControlGUI() {
   // Of the rules tilt -> neither, buttons -> buttons, wheel -> wheel, neither -> neither, the
   // later wins: the wheel flag decides first, then the buttons flag; tilt alone shows nothing.
-  const bool buttons = peer::GetBool(Bus(), "mobilecontrol");
-  const bool wheel = peer::GetBool(Bus(), "SteeringControl");
-  ShowSteeringControls(wheel, buttons && !wheel);
+  const std::optional<bool> buttons = link_.GetBool(&Bus(), "mobilecontrol");
+  const std::optional<bool> wheel = link_.GetBool(&Bus(), "SteeringControl");
+  if (!buttons || !wheel) return;
+  ShowSteeringControls(*wheel, *buttons && !*wheel);
 }
 
 // ---- flight throttle and recovery -------------------------------------------------------
 
 void CanvasControlls::Slider() {
   ks::Slider& throttle = NeedComponent<ks::Slider>(peer::NeedBelow(&object(), "Slider"));
-  peer::Set(Fly(), "maxSpeed", throttle.value());
+  link_.Set(&Fly(), "maxSpeed", Value(throttle.value()));
 }
 
-void CanvasControlls::S() { peer::Call(Bus(), "SOS_Function"); }
+void CanvasControlls::S() { link_.Call(&Bus(), "SOS_Function"); }
 
-void CanvasControlls::FuleRefile() { peer::Set(Bus(), "fuel", 100.0f); }
+void CanvasControlls::FuleRefile() { link_.Set(&Bus(), "fuel", Value(100.0f)); }
 
 // ---- pause and scene loads ---------------------------------------------------------------
 
 void CanvasControlls::Pause() {
   // The ad is a request, not a condition: without a coordinator (a level started on its own)
   // the game still pauses.
-  if (Component* ads = peer::StaticComponent(peers.ads, "instance")) peer::Call(*ads, "show_interstitial");
+  if (Component* ads = link_.StaticComponent(peers.ads, "instance", /*quiet=*/true))
+    link_.Call(ads, "show_interstitial");
   engine().time().SetTimeScale(1);
-  peer::PlayEffect(engine().Find("SceneHandler"), peers.sound, "PlayClickSound");
+  PlayEffect(engine().Find("SceneHandler"), "PlayClickSound");
   pauseCanvas->SetActive(true);
   object().SetActive(false);
   engine().time().SetTimeScale(0);

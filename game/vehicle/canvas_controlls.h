@@ -12,13 +12,18 @@
 // turn buttons need both press and release bindings.
 //
 // The bus controller, the flight engine, the level director, the sound players and the ad
-// coordinator are reached by name through reflection (peer_calls.h; `peers` holds their
-// class names). Camera rigs are plain scene objects: the view shown is the rig that is active.
+// coordinator are reached by name through reflection (NameLink; `peers` holds their class
+// names): a member missing there is logged once and that handler returns. A missing object
+// of the HUD's own scene ends the handler as a null Ref does (peer_calls.h). Camera rigs are
+// plain scene objects: the view shown is the rig that is active.
 // Depends on ks_core, ks_ui, ks_input, ks_prefs and ks_vehicle (the kit's top speed).
 #pragma once
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/core/by_name.h"
 #include "engine/core/engine.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
@@ -123,16 +128,24 @@ public:
 private:
   Component& Bus() const { return *PlayerBus; }
   Component& Fly() const { return *FlyBus; }
-  // The Bus_Control on the object tagged "Player", looked up now.
-  Component& PlayerBusNow() const;
+  // The Bus_Control on the object tagged "Player", looked up now; null (logged) when missing.
+  Component* PlayerBusNow();
   void LookUpFields();
   void ShowMapInstruction();
   // Sets the three scheme flags on the bus from a saved "BusControls" value.
   void ApplySavedScheme(int saved);
   void SetSchemeFlags(bool tilt, bool buttons, bool wheel);
   void ShowSteeringControls(bool wheel, bool buttons);
+  // Sets boolean fields of `c` in order; false at the first one that cannot be set.
+  bool SetFlags(Component& c, std::initializer_list<std::pair<const char*, bool>> flags);
   // Sets `flag` on the bus and on the flight engine.
   void SetOnBoth(const char* flag, bool on);
+  // Drive (reverse false) or reverse on the bus; false when a flag cannot be set.
+  bool SetGear(bool reverse);
+  void ShowEngineState(const Component* bus);
+  // Plays `effect` on the sound player on `o`. Sound is never worth ending a behaviour for:
+  // without an object or a player nothing happens (a player without the effect is logged).
+  void PlayEffect(Object* o, const char* effect);
   void ShowSprite(const Ref<UIImage>& image, const std::shared_ptr<Sprite>& sprite) const;
   void ShowGearSprite(const Ref<UIImage>& image, std::size_t index) const;
   void ShowCracks();
@@ -143,6 +156,8 @@ private:
   // Moves the camera button onto `place`, taking its size.
   void PlaceCameraButton(Object& place);
   void ShowOutsideView();
+
+  NameLink link_{"CanvasControlls"};
 };
 
 }  // namespace ks

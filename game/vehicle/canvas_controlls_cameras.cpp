@@ -12,15 +12,17 @@ namespace ks {
 using hud_detail::NeedComponent;
 
 void CanvasControlls::ToggleCamera() {
+  const std::optional<int> shown = link_.GetStaticInt(peers.director, "CamNum");
+  if (!shown) return;
   int next = 0;
-  switch (peer::GetStaticInt(peers.director, "CamNum")) {
+  switch (*shown) {
     case 0: next = 1; break;
     case 1: next = 2; break;
     case 2: next = 0; break;
     default: return;  // not a view this button knows
   }
   EnableCamera(next);
-  peer::SetStatic(peers.director, "CamNum", next);
+  link_.SetStatic(peers.director, "CamNum", Value(next));
 }
 
 void CanvasControlls::EnableCamera(int num) {

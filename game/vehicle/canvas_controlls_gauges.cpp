@@ -12,11 +12,12 @@ using hud_detail::NeedComponent;
 // ---- gauges ------------------------------------------------------------------------------
 
 void CanvasControlls::UpdateInfo() {
-  Component& bus = Bus();
-  const float fuel = peer::GetNumber(bus, "fuel");
-  const float maxFuel = peer::GetNumber(bus, "MaxFuel");
+  const Component* bus = &Bus();
+  const std::optional<double> fuel = link_.GetNumber(bus, "fuel");
+  const std::optional<double> maxFuel = link_.GetNumber(bus, "MaxFuel");
+  if (!fuel || !maxFuel) return;
   // Before the level director has filled the tank there is no tank size to divide by.
-  const float fuelShare = maxFuel > 0 ? fuel / maxFuel : 0;
+  const float fuelShare = *maxFuel > 0 ? float(*fuel) / float(*maxFuel) : 0;
   FuelBar->SetFillAmount(fuelShare);
   FuelBar2->SetFillAmount(fuelShare);
 
@@ -27,10 +28,13 @@ void CanvasControlls::UpdateInfo() {
   if (mood <= 0.5f) ShowGearSprite(SmiliesImage, 5);
   if (mood == 0) ShowGearSprite(SmiliesImage, 6);
 
-  const float health = peer::GetNumber(bus, "Health");
-  HealthBar2->SetFillAmount(health / 100);
+  const std::optional<double> health = link_.GetNumber(bus, "Health");
+  if (!health) return;
+  HealthBar2->SetFillAmount(float(*health) / 100);
 
-  const float speed = peer::GetNumber(bus, "Speed");
+  const std::optional<double> read = link_.GetNumber(bus, "Speed");
+  if (!read) return;
+  const float speed = float(*read);
   const std::string shown = Cat(std::lround(speed * 3));
   SpeedText->text = shown;
   if (Dashboard->activeSelf()) SpeedText2->text = shown;
@@ -41,7 +45,9 @@ void CanvasControlls::UpdateInfo() {
 
 void CanvasControlls::ShowCracks() {
   Object* glass[4] = {&*Glass1, &*Glass2, &*Glass3, &*Glass4};
-  const float health = peer::GetNumber(Bus(), "Health");
+  const std::optional<double> read = link_.GetNumber(&Bus(), "Health");
+  if (!read) return;
+  const float health = float(*read);
   int band = -1;  // none
   if (Dashboard->activeSelf() && health <= 80) band = health > 60 ? 0 : health > 40 ? 1 : health > 0 ? 2 : 3;
   if (band >= 0 && glass[band]->activeSelf()) return;  // this band already shows
@@ -91,9 +97,9 @@ void CanvasControlls::SwitchIndicator(const IndicatorSide& side, Toggle& self) {
   if (self.isOn()) {
     // Switching the twin toggle on below runs this handler again for it; the blink cycle is
     // started only by the first of the two, or two cycles would tick on top of each other.
-    const bool alreadyOn = peer::GetBool(bus, side.flag);
-    peer::Set(bus, side.flag, true);
-    if (!alreadyOn) peer::Call(bus, side.blinkOn);
+    const std::optional<bool> alreadyOn = link_.GetBool(&bus, side.flag);
+    if (!alreadyOn || !link_.Set(&bus, side.flag, Value(true))) return;
+    if (!*alreadyOn) link_.Call(&bus, side.blinkOn);
     for (Ref<Toggle> CanvasControlls::*other : side.others) (this->*other)->SetIsOn(false);
     (this->*side.button)->SetIsOn(true);
     (this->*side.button2)->SetIsOn(true);
@@ -101,7 +107,7 @@ void CanvasControlls::SwitchIndicator(const IndicatorSide& side, Toggle& self) {
   } else {
     (this->*side.button)->SetIsOn(false);
     (this->*side.button2)->SetIsOn(false);
-    peer::Set(bus, side.flag, false);
+    if (!link_.Set(&bus, side.flag, Value(false))) return;
     ImageOf(*(this->*side.button)).sprite = this->*side.offSprite;
   }
 }

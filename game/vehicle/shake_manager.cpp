@@ -23,8 +23,8 @@ void ShakeManager::OnTriggerEnter(Collider& other) {
   shake->shakeDuration = kBumpShakeSeconds;
   // A wrecked bus (health 0 or below: a crash can take it under 0) has no passengers left
   // to upset.
-  if (peer::GetNumber(peer::Need(engine().FindWithTag("Player"), peers.bus), "Health") > 0)
-    ++CanvasControlls::CustomerStatisfactionlevel;
+  const std::optional<double> health = link_.GetNumber(link_.Find(engine().FindWithTag("Player"), peers.bus), "Health");
+  if (health && *health > 0) ++CanvasControlls::CustomerStatisfactionlevel;
 }
 
 void ShakeManager::OnTriggerExit(Collider&) {

@@ -3,8 +3,9 @@
 // camera for 2 s and, while the bus is not wrecked, counts one bump against passenger
 // satisfaction (CanvasControlls.CustomerStatisfactionlevel). Anything leaving the zone stops
 // the shake.
-// Depends on ks_core and ks_physics; reads the bus's Health by name (peer_calls.h).
+// Depends on ks_core and ks_physics; reads the bus's Health by name (NameLink).
 #pragma once
+#include "engine/core/by_name.h"
 #include "engine/core/engine.h"
 #include "game/vehicle/camera_shake.h"
 #include "game/vehicle/peer_calls.h"
@@ -26,6 +27,9 @@ public:
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
   void GetRidOFFShake();
+
+private:
+  NameLink link_{"ShakeManager"};
 };
 
 }  // namespace ks

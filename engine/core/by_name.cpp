@@ -1,6 +1,7 @@
-#include "game/level/by_name.h"
+#include "engine/core/by_name.h"
 
 #include <cmath>
+#include <deque>
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -8,12 +9,37 @@
 namespace ks {
 
 namespace {
+
 std::string Where(const Object* o) { return o ? o->Path() : std::string("(none)"); }
+
+const StaticInfo* StaticOf(std::string_view cls, std::string_view name) {
+  const ClassInfo* ci = ClassRegistry::Find(std::string(cls));
+  return ci ? ci->FindStatic(std::string(name)) : nullptr;
+}
+
+Component* TextOn(const Object* o) {
+  for (std::size_t i = 0; i < o->componentCount(); ++i) {
+    Component* c = o->componentAt(i);
+    const FieldInfo* f = c->GetClass().FindField("text");
+    if (f && f->type.kind == Kind::String) return c;
+  }
+  return nullptr;
+}
+
+Component* TextBelow(const Object* o) {
+  if (Component* c = TextOn(o)) return c;
+  for (std::size_t i = 0; i < o->childCount(); ++i)
+    if (Component* c = TextBelow(o->GetChild(i))) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 void NameLink::Miss(const std::string& key, std::string_view message) {
   if (reported_.insert(key).second) Log::Warning(owner_, ": ", message);
 }
+
+// ---- objects and components -----------------------------------------------------------------
 
 Component* NameLink::Find(Object* o, std::string_view cls, bool quiet) {
   if (!o) {
@@ -37,6 +63,31 @@ Object* NameLink::Child(Object* o, std::string_view name) {
   return c;
 }
 
+Object* NameLink::FindBelow(const Object* root, std::string_view name) {
+  if (!root) return nullptr;
+  std::deque<const Object*> next{root};
+  while (!next.empty()) {
+    const Object* o = next.front();
+    next.pop_front();
+    for (std::size_t i = 0; i < o->childCount(); ++i) {
+      Object* child = o->GetChild(i);
+      if (child->name() == name) return child;
+      next.push_back(child);
+    }
+  }
+  return nullptr;
+}
+
+Component* NameLink::WithField(Object* o, std::string_view field, bool quiet) {
+  if (o)
+    for (std::size_t i = 0; i < o->componentCount(); ++i)
+      if (Component* c = o->componentAt(i); c->GetClass().FindField(std::string(field))) return c;
+  if (!quiet) Miss(Cat("field:", Where(o), ".", field), Cat("nothing with a field \"", field, "\" on ", Where(o)));
+  return nullptr;
+}
+
+// ---- operations -----------------------------------------------------------------------------
+
 bool NameLink::Call(Component* c, std::string_view op, const Value& arg) {
   if (!c) return false;
   std::string error;
@@ -44,6 +95,31 @@ bool NameLink::Call(Component* c, std::string_view op, const Value& arg) {
   Miss(Cat("call:", c->GetClass().name, ".", op), Cat(c->GetClass().name, ".", op, " failed: ", error));
   return false;
 }
+
+bool NameLink::CallOn(Object* o, std::string_view cls, std::string_view op, const Value& arg) {
+  const std::string name = Cat(cls, ".", op);
+  const std::string key = "callon:" + name;
+  if (!o) {
+    Miss(key, Cat("no object to call ", name, " on"));
+    return false;
+  }
+  Component* c = o->GetComponent(cls);
+  if (!c) {
+    Miss(key, Cat("no ", cls, " on ", o->Path(), " for ", name));
+    return false;
+  }
+  std::string error;
+  if (c->CallOperation(op, arg, &error)) return true;
+  Miss(key, Cat(name, " on ", o->Path(), " failed: ", error));
+  return false;
+}
+
+bool NameLink::TakesArgument(const Component* c, std::string_view op) {
+  const OpInfo* info = c ? c->GetClass().FindOp(std::string(op)) : nullptr;
+  return info && info->arg;
+}
+
+// ---- fields ---------------------------------------------------------------------------------
 
 bool NameLink::Set(Component* c, std::string_view field, const Value& v) {
   if (!c) return false;
@@ -88,30 +164,7 @@ std::optional<bool> NameLink::GetBool(const Component* c, std::string_view field
   return std::nullopt;
 }
 
-Component* NameLink::WithField(Object* o, std::string_view field, bool quiet) {
-  if (o)
-    for (std::size_t i = 0; i < o->componentCount(); ++i)
-      if (Component* c = o->componentAt(i); c->GetClass().FindField(std::string(field))) return c;
-  if (!quiet) Miss(Cat("field:", Where(o), ".", field), Cat("nothing with a field \"", field, "\" on ", Where(o)));
-  return nullptr;
-}
-
-namespace {
-Component* TextOn(Object* o) {
-  for (std::size_t i = 0; i < o->componentCount(); ++i) {
-    Component* c = o->componentAt(i);
-    const FieldInfo* f = c->GetClass().FindField("text");
-    if (f && f->type.kind == Kind::String) return c;
-  }
-  return nullptr;
-}
-Component* TextBelow(Object* o) {
-  if (Component* c = TextOn(o)) return c;
-  for (std::size_t i = 0; i < o->childCount(); ++i)
-    if (Component* c = TextBelow(o->GetChild(i))) return c;
-  return nullptr;
-}
-}  // namespace
+// ---- UI texts -------------------------------------------------------------------------------
 
 bool NameLink::SetText(Object* o, const std::string& text) {
   Component* c = o ? TextOn(o) : nullptr;
@@ -139,15 +192,37 @@ std::optional<std::string> NameLink::GetText(Object* o) {
   return std::nullopt;
 }
 
-Component* NameLink::StaticComponent(std::string_view cls, std::string_view stat, bool quiet) {
-  const ClassInfo* ci = ClassRegistry::Find(std::string(cls));
-  const StaticInfo* s = ci ? ci->FindStatic(std::string(stat)) : nullptr;
-  Component* c = nullptr;
+// ---- statics --------------------------------------------------------------------------------
+
+std::optional<int> NameLink::GetStaticInt(std::string_view cls, std::string_view name) {
+  const StaticInfo* s = StaticOf(cls, name);
   if (s) {
-    Value v = s->get();
-    if (const ComponentValue* cv = v.as<ComponentValue>()) c = cv->component;
+    const Value v = s->get();
+    if (const int* i = v.as<int>()) return *i;
   }
-  if (!c && !quiet) Miss(Cat("static:", cls, ".", stat), Cat("no ", cls, ".", stat));
+  Miss(Cat("staticint:", cls, ".", name),
+       s ? Cat(cls, ".", name, " is not an int") : Cat("no static ", cls, ".", name));
+  return std::nullopt;
+}
+
+bool NameLink::SetStatic(std::string_view cls, std::string_view name, const Value& v) {
+  const StaticInfo* s = StaticOf(cls, name);
+  std::string error = "no such static";
+  if (s && s->set(v, error)) return true;
+  Miss(Cat("setstatic:", cls, ".", name), Cat("cannot set ", cls, ".", name, ": ", error));
+  return false;
+}
+
+Component* NameLink::StaticComponent(std::string_view cls, std::string_view name, bool quiet) {
+  Component* c = nullptr;
+  if (const StaticInfo* s = StaticOf(cls, name)) {
+    const Value v = s->get();
+    if (const ComponentValue* cv = v.as<ComponentValue>())
+      c = cv->component;
+    else if (const ObjectValue* ov = v.as<ObjectValue>())
+      c = ov->object ? ov->object->GetComponent(cls) : nullptr;
+  }
+  if (!c && !quiet) Miss(Cat("static:", cls, ".", name), Cat("no ", cls, ".", name));
   return c;
 }
 
