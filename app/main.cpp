@@ -1,7 +1,8 @@
-// kerbside: plays the game in a window, or a scenario headless.
+// kerbside: plays the game in a window, or a scenario (headless, or in a window to watch).
 #include <iostream>
 
 #include "engine/app/app.h"
+#include "engine/render/playground/playground.h"
 #include "game/game.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,11 @@ int main(int argc, char** argv) {
   }
   ks::GameDefinition game = ks::KerbsideGame();
   if (!options.firstScene.empty()) game.firstScene = options.firstScene;
-  if (options.headless) return ks::RunHeadless(options, game, argv[0]);
-  std::cerr << "kerbside: this build has no window yet; run a scenario with --headless --scenario FILE\n";
-  return 2;
+  // The playground scene shows the engine's rendering, UI and input on their own.
+  game.install = [install = game.install](ks::Engine& engine) {
+    ks::InstallPlayground(engine);
+    if (install) install(engine);
+  };
+  if (!options.scenario.empty()) return ks::RunHeadless(options, game, argv[0]);
+  return ks::RunWindowed(options, game, argv[0]);
 }

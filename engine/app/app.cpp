@@ -8,6 +8,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/path_tween.h"
 #include "engine/app/harness.h"
+#include "engine/app/windowed.h"
 #include "engine/audio/audio_source.h"
 #include "engine/text/localization.h"
 #include "engine/vehicle/vehicle.h"
@@ -20,8 +21,11 @@
 #include "engine/input/input.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/device_services.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/components/render_assets.h"
+#include "engine/render/components/render_install.h"
 
 #ifndef KS_SOURCE_DATA_DIR
 #define KS_SOURCE_DATA_DIR ""
@@ -31,7 +35,7 @@ namespace ks {
 namespace fs = std::filesystem;
 
 std::string UsageText() {
-  return "usage: kerbside [--headless --scenario FILE] [--data-dir DIR] [--data-root DIR] [--stage N]\n"
+  return "usage: kerbside [--headless [--render] --scenario FILE] [--data-dir DIR] [--data-root DIR] [--stage N]\n"
          "                [--scene NAME] [--size WxH] [--aspect 16:9|19.5:9|4:3] [--screenshot-every SECONDS]\n";
 }
 
@@ -47,6 +51,7 @@ bool ParseArgs(int argc, const char* const* argv, AppOptions& o, std::string& er
     std::string a = argv[i];
     const char* val = nullptr;
     if (a == "--headless") o.headless = true;
+    else if (a == "--render") o.render = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--scenario") {
       if (!(val = need(i, "--scenario"))) return false;
@@ -142,21 +147,26 @@ void RegisterEngineClasses() {
   Localization::StaticClass();
   LocalizedText::StaticClass();
   RegisterPhysicsClasses();
+  RegisterRenderClasses();
   RegisterVehicleClasses();
 }
 
-void InstallEngine(Engine& engine, const fs::path& dataRoot, bool headless) {
+void InstallEngine(Engine& engine, const fs::path& dataRoot, bool headless, bool render) {
   RegisterEngineClasses();
   engine.AddModule(std::make_unique<Input>());
+  // Before the UI: the world is drawn first and the UI over it.
+  if (render) AddRenderSystem(engine);
   InstallUI(engine, dataRoot);  // after Input: it reads this frame's pointers
   engine.AddModule(std::make_unique<AudioSystem>(headless));
   engine.AddModule(std::make_unique<PhysicsWorld>(engine));
   engine.AddModule(std::make_unique<NavigationSystem>(engine));
+  engine.AddModule(std::make_unique<DeviceServices>());
   InstallDataReaders(engine, dataRoot);
   InstallAnimationLoaders(engine, dataRoot);
   InstallAudioLoaders(engine, dataRoot);
   InstallLocalizationLoader(engine, dataRoot);
   InstallNavLoaders(engine, dataRoot);
+  InstallRenderLoaders(engine, dataRoot);
 }
 
 int RunHeadless(const AppOptions& options, const GameDefinition& game, const char* argv0) {
@@ -177,18 +187,33 @@ int RunHeadless(const AppOptions& options, const GameDefinition& game, const cha
     return 2;
   }
 
+  // A scenario renders when asked (--render: offscreen, no display needed) or when it is
+  // played in a window to be watched.
+  const bool render = options.render || !options.headless;
+  RenderContext context;
+  if (render) {
+    std::string error;
+    if (!OpenRenderContext(WindowConfigFor(options, /*offscreen=*/options.headless), context, error)) {
+      std::cerr << "kerbside: " << error << "\n";
+      return 2;
+    }
+  }
+
   fs::path dataDir = options.dataDir.empty() ? DefaultUserDataDir() : options.dataDir;
   Prefs prefs(dataDir / "prefs.sqlite");
   PlayerPrefs::Bind(&prefs);
   int status;
   {
     Engine engine;
-    InstallEngine(engine, root, /*headless=*/true);
+    if (render && !options.headless) AddEventPump(engine, context);
+    InstallEngine(engine, root, options.headless, render);
+    if (render) AttachRenderContext(engine, context);
     if (game.install) game.install(engine);
     if (options.stage >= 0) PlayerPrefs::SetInt("CurrentStage", options.stage);
     Harness harness(engine, std::cout);
     if (UISystem* ui = engine.module<UISystem>())
       harness.hooks().screenPointOf = [ui](Object& o) { return ui->ScreenCenterOf(o); };
+    if (render) InstallRenderHooks(engine, context, harness.hooks(), /*present=*/!options.headless);
     harness.SetOutputDir(fs::current_path().string());
     status = harness.Run(commands);
   }

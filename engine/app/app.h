@@ -12,6 +12,7 @@ class Engine;
 
 struct AppOptions {
   bool headless = false;
+  bool render = false;           // --render: a headless scenario draws offscreen (screenshots)
   std::string scenario;          // --scenario FILE
   std::filesystem::path dataDir; // --data-dir DIR: the player's data (preferences, screenshots)
   std::filesystem::path dataRoot;// --data-root DIR: the game's data (scenes, assets); found when empty
@@ -41,9 +42,14 @@ struct GameDefinition {
 
 // Every engine component class, so scene files can name them.
 void RegisterEngineClasses();
-// The engine's modules and asset loaders, as both runners set them up.
-void InstallEngine(Engine& engine, const std::filesystem::path& dataRoot, bool headless);
+// The engine's modules and asset loaders, as both runners set them up. `render` adds the
+// RenderSystem (windowed runs, and scenarios run with --render or in a window).
+void InstallEngine(Engine& engine, const std::filesystem::path& dataRoot, bool headless, bool render = false);
 
+// Plays options.scenario: headless (offscreen rendering with --render), or in a window to be
+// watched when --headless is not given.
 int RunHeadless(const AppOptions& options, const GameDefinition& game, const char* argv0);
+// Plays the game in a window (engine/app/windowed.h).
+int RunWindowed(const AppOptions& options, const GameDefinition& game, const char* argv0);
 
 }  // namespace ks

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/app/app.h"
+#include "engine/app/harness.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -14,10 +15,19 @@
 #include "engine/prefs/player_prefs.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components/render_system.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 
 namespace ks {
 namespace fs = std::filesystem;
+
+RenderContext::RenderContext() = default;
+RenderContext::~RenderContext() {
+  renderer.reset();  // before its context goes with the window
+  window.reset();
+}
+RenderContext::RenderContext(RenderContext&&) noexcept = default;
+RenderContext& RenderContext::operator=(RenderContext&&) noexcept = default;
 
 WindowConfig WindowConfigFor(const AppOptions& options, bool offscreen) {
   WindowConfig c;
@@ -66,6 +76,17 @@ void AttachRenderContext(Engine& engine, RenderContext& ctx) {
   }
 }
 
+void AddEventPump(Engine& engine, RenderContext& ctx) {
+  engine.AddModule(std::make_unique<SdlEventModule>(ctx.window->Handle()));
+}
+
+void InstallRenderHooks(Engine& engine, RenderContext& ctx, HarnessHooks& hooks, bool present) {
+  RenderSystem* rs = engine.module<RenderSystem>();
+  if (!rs) return;
+  hooks.screenshot = [rs](const std::string& file, std::string& error) { return rs->WriteScreenshot(file, error); };
+  if (present) rs->SetPresenter([w = ctx.window.get()] { w->Present(); });
+}
+
 namespace {
 
 bool HoldsGameData(const fs::path& p) {
@@ -81,7 +102,7 @@ void PeriodicShot(RenderSystem& rs, const fs::path& dir, int& count) {
   std::snprintf(name, sizeof name, "shot-%04d.png", ++count);
   std::string error;
   if (!rs.WriteScreenshot((dir / name).string(), error)) Log::Error("--screenshot-every: ", error);
-  else if (count == 1) Log::Info("writing a screenshot every few seconds to ", dir.string());
+  else if (count == 1) Log::Info("writing screenshots to ", dir.string());
 }
 
 }  // namespace

@@ -17,16 +17,21 @@
 #include <string>
 
 #include "engine/platform/window.h"
-#include "engine/render/renderer.h"
 
 namespace ks {
 
 class Engine;
+class Renderer;
 struct AppOptions;
 struct GameDefinition;
+struct HarnessHooks;
 
 // An open window (or offscreen surface) and the renderer on its context.
 struct RenderContext {
+  RenderContext();
+  ~RenderContext();
+  RenderContext(RenderContext&&) noexcept;
+  RenderContext& operator=(RenderContext&&) noexcept;
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
 };
@@ -40,6 +45,12 @@ bool OpenRenderContext(const WindowConfig& config, RenderContext& out, std::stri
 // screen size equal to the drawable size, and (for a real window) gives the device services
 // the SDL backend and the window's frame cap.
 void AttachRenderContext(Engine& engine, RenderContext& context);
+// Adds the SDL event pump for the context's window (before Input: call before InstallEngine).
+void AddEventPump(Engine& engine, RenderContext& context);
+// The harness's screenshot hook, writing the picture drawn last. With `present`, each frame
+// is shown in the window at the start of the next one, so the last picture stays readable
+// between frames.
+void InstallRenderHooks(Engine& engine, RenderContext& context, HarnessHooks& hooks, bool present);
 
 int RunWindowed(const AppOptions& options, const GameDefinition& game, const char* argv0);
 
