@@ -5,6 +5,7 @@
 #include "game/progress/my_data.h"
 #include "scenes/generators/register.h"
 #include "game/vehicle/register.h"
+#include "game/world/register.h"
 
 namespace ks {
 
@@ -12,6 +13,7 @@ void RegisterGameClasses() {
   MyData::StaticClass();
   RegisterLevelClasses();
   RegisterGameVehicleClasses();
+  RegisterWorldClasses();
 }
 
 GameDefinition KerbsideGame() {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/layers.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
@@ -43,7 +44,7 @@ class PhysicsWorld;
 class Rigidbody;
 struct PhysicsProxy;
 
-inline constexpr uint32_t kAllLayers = 0xffffffffu;
+// kAllLayers comes from engine/core/layers.h.
 
 class Collider : public Component {
   KS_COMPONENT(Collider, Component)

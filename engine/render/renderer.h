@@ -19,6 +19,7 @@
 // GL; it must never include game code or open windows (engine/platform/window.h does that).
 // All calls need the GL context current on the calling thread.
 #pragma once
+#include "engine/core/layers.h"
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
@@ -43,7 +44,7 @@ struct RendererState;
 }
 
 inline constexpr std::uint32_t kDefaultLayer = 1;
-inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
+// kAllLayers comes from engine/core/layers.h.
 
 struct FrameStats {
   int cameras = 0;

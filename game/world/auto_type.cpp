@@ -1,0 +1,44 @@
+#include "game/world/auto_type.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/text/utf8.h"
+#include "engine/ui/text.h"
+
+namespace ks {
+
+namespace {
+UIText& Widget(const Component& c) {
+  UIText* t = c.GetComponent<UIText>();
+  if (!t) throw MissingObject(Cat(c.gameObject()->Path(), " has no Text to type into"));
+  return *t;
+}
+}  // namespace
+
+void AutoType::OnEnable() {
+  UIText& text = Widget(*this);
+  message = text.text;
+  text.text.clear();
+  StopCoroutine(typing_);
+  typing_ = StartCoroutine(TypeText());
+}
+
+// Characters are code points, not bytes: the messages come in ten languages, and a byte at a
+// time would show broken glyphs mid-character and type Cyrillic or CJK two or three times
+// slower.
+Coroutine AutoType::TypeText() {
+  const std::u32string letters = Utf8ToU32(message);
+  for (char32_t letter : letters) {
+    Widget(*this).text += U32ToUtf8(std::u32string_view(&letter, 1));
+    co_await NextFrame();
+    co_await WaitForSeconds(letterPause * 0.5f);
+  }
+  if (AudioSource* s = GetComponent<AudioSource>()) s->Stop();
+}
+
+void AutoType::Reflect(ClassBuilder<AutoType>& c) {
+  c.Field("letterPause", &AutoType::letterPause).Field("message", &AutoType::message).Field("sound", &AutoType::sound);
+}
+KS_DEFINE_COMPONENT(AutoType)
+
+}  // namespace ks
