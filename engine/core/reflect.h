@@ -417,3 +417,11 @@ private:
     static const ::ks::ClassInfo& info = ::ks::detail::DefineClass<T>(#T, &Super::StaticClass()); \
     return info;                                                                         \
   }
+
+// The same, registered under another name than the C++ class (the class UIImage is the
+// "Image" that scene files name); `Extra` is a void(ClassInfo&) run after Reflect, or nullptr.
+#define KS_DEFINE_COMPONENT_AS(T, Name, Extra)                                                       \
+  const ::ks::ClassInfo& T::StaticClass() {                                                         \
+    static const ::ks::ClassInfo& info = ::ks::detail::DefineClass<T>(Name, &Super::StaticClass(), Extra); \
+    return info;                                                                                    \
+  }

@@ -21,7 +21,7 @@ void UIImage::AddProperties(ClassInfo& c) {
   c.fields.push_back(ui_detail::Property("fillAmount", &UIImage::fillAmount, &UIImage::SetFillAmount));
 }
 
-KS_DEFINE_UI_COMPONENT(UIImage, "Image", &UIImage::AddProperties)
+KS_DEFINE_COMPONENT_AS(UIImage, "Image", &UIImage::AddProperties)
 
 void UIImage::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : Clamp01(amount); }
 

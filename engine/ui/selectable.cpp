@@ -19,7 +19,7 @@ void Selectable::AddProperties(ClassInfo& c) {
   c.fields.push_back(ui_detail::Property("interactable", &Selectable::interactable, &Selectable::SetInteractable));
 }
 
-KS_DEFINE_UI_COMPONENT(Selectable, "Selectable", &Selectable::AddProperties)
+KS_DEFINE_COMPONENT_AS(Selectable, "Selectable", &Selectable::AddProperties)
 
 Graphic* Selectable::Target() const {
   if (Graphic* g = targetGraphic.get()) return g;

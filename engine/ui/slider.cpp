@@ -27,7 +27,7 @@ void Slider::AddProperties(ClassInfo& c) {
   c.fields.push_back(ui_detail::Property("value", &Slider::value, &Slider::SetValueWithoutNotify));
 }
 
-KS_DEFINE_UI_COMPONENT(Slider, "Slider", &Slider::AddProperties)
+KS_DEFINE_COMPONENT_AS(Slider, "Slider", &Slider::AddProperties)
 
 float Slider::Clamp(float v) const {
   if (std::isnan(v)) v = min_;

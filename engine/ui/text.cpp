@@ -21,7 +21,7 @@ void UIText::Reflect(ClassBuilder<UIText>& c) {
       .Field("effectColor", &UIText::effectColor)
       .Field("effectDistance", &UIText::effectDistance);
 }
-KS_DEFINE_UI_COMPONENT(UIText, "Text", nullptr)
+KS_DEFINE_COMPONENT_AS(UIText, "Text", nullptr)
 
 namespace {
 

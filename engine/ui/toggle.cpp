@@ -47,7 +47,7 @@ void Toggle::AddProperties(ClassInfo& c) {
   c.fields.push_back(ui_detail::Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify));
 }
 
-KS_DEFINE_UI_COMPONENT(Toggle, "Toggle", &Toggle::AddProperties)
+KS_DEFINE_COMPONENT_AS(Toggle, "Toggle", &Toggle::AddProperties)
 
 void Toggle::SetIsOn(bool on) { Set(on, true); }
 void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }

@@ -1,8 +1,6 @@
-// Defining UI component classes: like KS_DEFINE_COMPONENT, but under a registered name of our
-// choosing (the C++ class UIImage is the "Image" that scene files and animation tracks name)
-// and with properties: reflected fields read and written through member functions, so that
-// a value from a file, an animation track or the harness passes through the same setter that
-// clamps it in code.
+// UI classes are defined with KS_DEFINE_COMPONENT_AS (engine/core/reflect.h) under the names
+// scene files use, and add properties (fields read and written through member functions, so a
+// value from a file, an animation track or the harness passes the same clamping setter).
 #pragma once
 #include <string>
 
@@ -16,11 +14,3 @@ FieldInfo Property(const std::string& name, V (T::*get)() const, void (T::*set)(
 }
 
 }  // namespace ks::ui_detail
-
-// In one source file: defines T::StaticClass under the registered name `Name`; `Props` is a
-// function void(ClassInfo&) adding properties, or nullptr.
-#define KS_DEFINE_UI_COMPONENT(T, Name, Props)                                                   \
-  const ::ks::ClassInfo& T::StaticClass() {                                                      \
-    static const ::ks::ClassInfo& info = ::ks::detail::DefineClass<T>(Name, &Super::StaticClass(), Props); \
-    return info;                                                                                 \
-  }

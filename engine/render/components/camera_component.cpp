@@ -2,7 +2,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/components/named_component.h"
 #include "engine/render/components/render_system.h"
 
 namespace ks {
@@ -77,6 +76,6 @@ void CameraComponent::Reflect(ClassBuilder<CameraComponent>& c) {
       .Field("fog", &CameraComponent::fog)
       .Field("targetTexture", &CameraComponent::targetTexture);
 }
-KS_DEFINE_NAMED_COMPONENT(CameraComponent, "Camera")
+KS_DEFINE_COMPONENT_AS(CameraComponent, "Camera", nullptr)
 
 }  // namespace ks

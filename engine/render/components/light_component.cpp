@@ -1,7 +1,6 @@
 #include "engine/render/components/light_component.h"
 
 #include "engine/core/engine.h"
-#include "engine/render/components/named_component.h"
 #include "engine/render/components/render_system.h"
 
 namespace ks {
@@ -43,6 +42,6 @@ void LightComponent::Reflect(ClassBuilder<LightComponent>& c) {
       .Field("range", &LightComponent::range)
       .Field("spotAngle", &LightComponent::spotAngle);
 }
-KS_DEFINE_NAMED_COMPONENT(LightComponent, "Light")
+KS_DEFINE_COMPONENT_AS(LightComponent, "Light", nullptr)
 
 }  // namespace ks

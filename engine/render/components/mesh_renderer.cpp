@@ -2,7 +2,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/components/named_component.h"
 #include "engine/render/components/render_system.h"
 
 namespace ks {
@@ -53,7 +52,7 @@ MeshRenderer::~MeshRenderer() { Leave(); }
 void RenderComponent::Reflect(ClassBuilder<RenderComponent>& c) {
   c.Field("sharedMaterial", &RenderComponent::sharedMaterial).Field("layer", &RenderComponent::layer);
 }
-KS_DEFINE_NAMED_COMPONENT(RenderComponent, "Renderer")
+KS_DEFINE_COMPONENT_AS(RenderComponent, "Renderer", nullptr)
 
 void MeshRenderer::OnEnable() {
   if (!mesh && !IsPrimitiveName(primitive))
