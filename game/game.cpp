@@ -22,7 +22,8 @@ GameDefinition KerbsideGame() {
     RegisterGameClasses();
     RegisterSceneGenerators();
   };
-  g.firstScene = "Splash";
+  // The playground shows the engine at work until the menu and the level scene are complete.
+  g.firstScene = "Playground";
   return g;
 }
 
