@@ -34,8 +34,7 @@ struct Side {
   const char* name;
   const char* lamp;
   const char* icon;
-  bool Bus_Control::*flag;
-  void (Bus_Control::*on)();
+  void (*turnOn)(Bus_Control&);  // the HUD toggle's flag, then the indicator's operation
   const char* otherLamp;
 };
 
@@ -45,9 +44,8 @@ TEST_P(BusIndicator, BlinksSixTenthsLitSixTenthsDarkAndTicksOnEachFlash) {
   const Side& s = GetParam();
   Begin();
   ear.Clear();
-  bc->*s.flag = true;
   const double from = now();
-  (bc->*s.on)();
+  s.turnOn(*bc);
   int mismatches = 0;
   const auto lamp = RisingEdges(from, 3.0, [&] {
     if (IconLit(s.icon) != LampOn(s.lamp)) ++mismatches;
@@ -61,8 +59,18 @@ TEST_P(BusIndicator, BlinksSixTenthsLitSixTenthsDarkAndTicksOnEachFlash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, BusIndicator,
-    ::testing::Values(Side{"Right", "RightInd", "RightIndicator2", &Bus_Control::RightIndFlag, &Bus_Control::RightIndOn, "LeftInd"},
-                      Side{"Left", "LeftInd", "LeftIndicator2", &Bus_Control::LeftIndFlag, &Bus_Control::LeftIndOn, "RightInd"}),
+    ::testing::Values(Side{"Right", "RightInd", "RightIndicator2",
+                           [](Bus_Control& b) {
+                             b.RightIndFlag = true;
+                             b.RightIndOn();
+                           },
+                           "LeftInd"},
+                      Side{"Left", "LeftInd", "LeftIndicator2",
+                           [](Bus_Control& b) {
+                             b.LeftIndFlag = true;
+                             b.LeftIndOn();
+                           },
+                           "RightInd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BusLamps, SwitchedOffWhileLitTheLampStaysLitUntilItsDarkPhaseThenStops) {
