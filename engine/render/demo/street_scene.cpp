@@ -1,5 +1,7 @@
 #include "engine/render/demo/street_scene.h"
 
+#include "engine/render/street_textures.h"
+
 #include "engine/core/log.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -9,132 +11,9 @@
 namespace ks::demo {
 namespace {
 
+using street::Hash01;
+
 constexpr std::uint32_t kMapLayer = 2;
-
-std::uint32_t Hash(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352du;
-  x ^= x >> 15;
-  x *= 0x846ca68bu;
-  x ^= x >> 16;
-  return x;
-}
-float Hash01(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0) {
-  return float(Hash(a * 73856093u ^ Hash(b * 19349663u ^ Hash(c + 83492791u))) >> 8) / 16777216.0f;
-}
-// Smooth value noise on a grid of `cell` pixels.
-float Noise(float x, float y, float cell, std::uint32_t seed) {
-  const float fx = x / cell, fy = y / cell;
-  const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
-  const float tx = fx - float(ix), ty = fy - float(iy);
-  auto at = [&](int i, int j) { return Hash01(std::uint32_t(i), std::uint32_t(j), seed); };
-  const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-  return glm::mix(glm::mix(at(ix, iy), at(ix + 1, iy), sx), glm::mix(at(ix, iy + 1), at(ix + 1, iy + 1), sx), sy);
-}
-
-void Put(Image& img, int x, int y, const Vec3& c, float a = 1) {
-  std::uint8_t* p = img.At(x, y);
-  p[0] = std::uint8_t(std::lround(Clamp01(c.x) * 255));
-  p[1] = std::uint8_t(std::lround(Clamp01(c.y) * 255));
-  p[2] = std::uint8_t(std::lround(Clamp01(c.z) * 255));
-  p[3] = std::uint8_t(std::lround(Clamp01(a) * 255));
-}
-
-// 12 m wide, 48 m long: asphalt with grain and patches, edge lines and a dashed centre line.
-Image RoadImage() {
-  const int w = 256, h = 1024;
-  const float pxPerM = float(w) / 12.0f;
-  Image img(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const float mx = float(x) / pxPerM - 6.0f, mz = float(y) / pxPerM;
-      float g = 0.23f + 0.05f * Noise(float(x), float(y), 40, 1) + 0.035f * (Hash01(std::uint32_t(x), std::uint32_t(y), 2) - 0.5f);
-      // Darker tyre tracks in each lane.
-      const float lane = std::abs(std::abs(mx) - 3.0f);
-      if (std::abs(lane - 0.9f) < 0.35f) g -= 0.025f;
-      Vec3 c(g, g, g * 1.04f);
-      const bool edge = std::abs(std::abs(mx) - 5.55f) < 0.12f;
-      const bool centre = std::abs(mx) < 0.1f && std::fmod(mz, 12.0f) < 4.5f;
-      if (edge || centre) {
-        const float wear = 0.8f + 0.2f * Noise(float(x), float(y), 6, 3);
-        c = glm::mix(c, Vec3(0.92f, 0.92f, 0.88f), wear);
-      }
-      Put(img, x, y, c);
-    }
-  }
-  return img;
-}
-
-// 2 x 2 m of paving slabs.
-Image PavingImage() {
-  const int n = 128;
-  Image img(n, n);
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      const int tx = x / 32, ty = y / 32;
-      const bool joint = x % 32 < 2 || y % 32 < 2;
-      float g = 0.62f + 0.06f * (Hash01(std::uint32_t(tx), std::uint32_t(ty), 5) - 0.5f) +
-                0.05f * (Noise(float(x), float(y), 8, 6) - 0.5f);
-      if (joint) g *= 0.72f;
-      Put(img, x, y, Vec3(g, g * 0.98f, g * 0.95f));
-    }
-  }
-  return img;
-}
-
-// 8 x 8 windows of a facade; pixel (0, 0) is plain wall (roofs sample it). `lit` gets the
-// emission mask: warm light in a third of the windows.
-void FacadeImages(Image& color, Image& lit) {
-  const int cell = 64, n = cell * 8;
-  color = Image(n, n);
-  lit = Image(n, n);
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      const int cx = x / cell, cy = y / cell;
-      const int lx = x % cell, ly = y % cell;  // ly = 0 at the top of the cell
-      const float wallNoise = 0.05f * (Noise(float(x), float(y), 24, 7) - 0.5f) + 0.03f * (Hash01(std::uint32_t(x), std::uint32_t(y), 8) - 0.5f);
-      Vec3 c(0.86f + wallNoise);
-      Vec3 e(0);
-      const bool ledge = ly >= 56 && ly < 60;
-      if (ledge) c *= 0.78f;
-      const bool frame = lx >= 12 && lx < 52 && ly >= 10 && ly < 50;
-      const bool glass = lx >= 15 && lx < 49 && ly >= 13 && ly < 47;
-      const bool mullion = std::abs(lx - 32) < 1 || std::abs(ly - 27) < 1;
-      if (frame) c = Vec3(0.30f, 0.30f, 0.31f);
-      if (glass && !mullion) {
-        const float r = Hash01(std::uint32_t(cx), std::uint32_t(cy), 9);
-        const float t = float(ly - 13) / 34.0f;
-        // Sky reflected in the upper pane, darker room below.
-        c = glm::mix(Vec3(0.62f, 0.72f, 0.80f), Vec3(0.20f, 0.24f, 0.30f), t * 0.85f + 0.05f);
-        if (r < 0.25f && ly > 30) c = glm::mix(c, Vec3(0.78f, 0.72f, 0.6f), 0.55f);  // drawn blinds
-        const float on = Hash01(std::uint32_t(cx), std::uint32_t(cy), 10);
-        if (on < 0.38f) {
-          const float warm = Hash01(std::uint32_t(cx), std::uint32_t(cy), 11);
-          e = glm::mix(Vec3(1.0f, 0.78f, 0.45f), Vec3(0.85f, 0.9f, 1.0f), warm * warm) * (0.7f + 0.3f * (1 - t));
-        }
-      }
-      if (x < 4 && y < 4) c = Vec3(0.86f);
-      Put(color, x, y, c);
-      Put(lit, x, y, e);
-    }
-  }
-}
-
-// A chevron pointing along +u, on transparent ground.
-Image ChevronImage() {
-  const int w = 64, h = 64;
-  Image img(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h) - 0.5f;
-      const float d = std::abs(u - 0.25f - std::abs(v) * 0.9f);
-      const float a = Clamp01((0.13f - d) * 40.0f);
-      const float rim = Clamp01((0.5f - std::abs(v)) * 12.0f);
-      Put(img, x, y, Vec3(1), std::max(a, 0.35f) * rim);
-    }
-  }
-  return img;
-}
 
 Mat4 Trs(const Vec3& t, const Quat& r = Quat(1, 0, 0, 0), const Vec3& s = Vec3(1)) {
   return glm::translate(Mat4(1), t) * glm::mat4_cast(r) * glm::scale(Mat4(1), s);
@@ -175,13 +54,11 @@ bool StreetScene::Build(Renderer& r, std::string& error) {
   };
   auto mesh = [&](const MeshData& d) { return r.CreateMesh(d, error); };
 
-  auto roadTex = texture(RoadImage(), "road");
-  auto pavingTex = texture(PavingImage(), "paving");
-  Image facade, facadeLit;
-  FacadeImages(facade, facadeLit);
-  auto facadeTex = texture(facade, "facade");
-  auto facadeLitTex = texture(facadeLit, "facade lit");
-  auto chevronTex = texture(ChevronImage(), "chevron");
+  auto roadTex = texture(street::RoadImage(), "road");
+  auto pavingTex = texture(street::PavingImage(), "paving");
+  auto facadeTex = texture(street::FacadeImage(), "facade");
+  auto facadeLitTex = texture(street::FacadeLitImage(), "facade lit");
+  auto chevronTex = texture(street::ChevronImage(), "chevron");
   if (!roadTex || !pavingTex || !facadeTex || !facadeLitTex || !chevronTex) return false;
 
   auto cube = mesh(MakeCube());
@@ -232,7 +109,7 @@ bool StreetScene::Build(Renderer& r, std::string& error) {
       const Vec3 size(depth, height, width);
       auto b = mesh(BuildingBox(size, {24.0f, 25.6f}));
       if (!b) return false;
-      const auto& mat = windowMaterials_[std::size_t(Hash(seed) % windowMaterials_.size())];
+      const auto& mat = windowMaterials_[std::size_t(Hash01(seed, 12) * float(windowMaterials_.size())) % windowMaterials_.size()];
       const Vec3 centre(side * (10 + setback + depth * 0.5f), height * 0.5f, z + width * 0.5f);
       Add(b, mat, Trs(centre));
       // Roof kit: a plant room and, on some, a chimney.
