@@ -54,18 +54,30 @@ KS_DEFINE_COMPONENT(Localization)
 
 void LocalizedText::OnEnable() { Refresh(); }
 
-void LocalizedText::Update() {
+Localization* LocalizedText::Follow() {
   Localization* loc = localization.get();
-  if (!loc) {
+  // Without one in the scene, look again about once a second rather than walk the scene
+  // every frame for every label.
+  const uint64_t frame = engine().time().frameCount();
+  if (!loc && (lastSearch_ == 0 || frame >= lastSearch_ + 60)) {
+    lastSearch_ = frame + 1;
     loc = engine().FindObjectOfType<Localization>();
     localization = loc;
   }
+  return loc;
+}
+
+void LocalizedText::Update() {
+  Localization* loc = Follow();
   if (loc && (loc->version() != seen_ || loc->currentLanguage != seenLanguage_ || key != seenKey_)) Refresh();
 }
 
 void LocalizedText::Refresh() {
   Localization* loc = localization.get();
-  if (!loc) loc = engine().FindObjectOfType<Localization>();
+  if (!loc) {
+    lastSearch_ = 0;  // an explicit refresh always looks
+    loc = Follow();
+  }
   if (!loc || !loc->table) return;
   seen_ = loc->version();
   seenLanguage_ = loc->currentLanguage;

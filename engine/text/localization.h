@@ -55,7 +55,9 @@ public:
   void Refresh();
 
 private:
+  Localization* Follow();
   uint64_t seen_ = 0;
+  uint64_t lastSearch_ = 0;  // frame of the last scene search + 1; 0: none yet
   std::string seenLanguage_;
   std::string seenKey_;
 };
