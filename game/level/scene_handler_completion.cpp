@@ -32,6 +32,10 @@ void SceneHandler::LevelComplete() {
   link_.Set(control, "mobilecontrol", Value(false));
   link_.Set(control, "controls", Value(false));
   link_.SetNumber(link_.Find(player, "VehicleInput"), "handbrake", 1);
+  // The bus controller rewrites the handbrake from the brake pedal at every step while the
+  // controls are off, which would let a still-rolling bus coast out of the zone after the
+  // freeze; the hard brake latch holds it until the player selects a gear again.
+  link_.Set(control, "SolidBrake", Value(true));
 
   // The drive is rated by the fuel left (the raw value, not a share of the tank).
   const double fuel = link_.GetNumber(control, "fuel").value_or(0);

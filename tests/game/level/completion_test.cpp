@@ -37,6 +37,7 @@ TEST_F(CompletionTest, StageZeroLevelPaysAfterThreeSecondsAndReloadsIntoTheNextL
   EXPECT_FALSE(bus()->controls);
   EXPECT_FALSE(bus()->mobilecontrol);
   EXPECT_FLOAT_EQ(bus()->GetComponent<fake::VehicleInput>()->handbrake, 1);
+  EXPECT_TRUE(bus()->SolidBrake);  // the controller would otherwise release the handbrake next step
   EXPECT_TRUE(ActiveAt("/PopUpNotification/#2"));
   EXPECT_EQ(TextAt("/PopUpNotification/#2/#0/#0"), "Great");
   EXPECT_EQ(ads()->Count("ShowWrapperInterstitial"), 1);

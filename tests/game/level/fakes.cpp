@@ -12,6 +12,7 @@ void Bus_Control::Reflect(ClassBuilder<Bus_Control>& c) {
       .Field("MaxFuel", &Bus_Control::MaxFuel)
       .Field("Health", &Bus_Control::Health)
       .Field("mobilecontrol", &Bus_Control::mobilecontrol)
+      .Field("SolidBrake", &Bus_Control::SolidBrake)
       .Field("controls", &Bus_Control::controls);
 }
 KS_DEFINE_COMPONENT(Bus_Control)

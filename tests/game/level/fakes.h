@@ -18,6 +18,7 @@ public:
   float MaxFuel = 0;
   int Health = 200;
   bool mobilecontrol = true;
+  bool SolidBrake = false;
   bool controls = true;
 };
 
