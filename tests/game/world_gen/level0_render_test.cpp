@@ -13,18 +13,17 @@
 #include "engine/render/components/render_system.h"
 #include "scenes/generators/register.h"
 
+#include "engine/app/app.h"
+#include "game/game.h"
+
 namespace ks {
 namespace {
 
 TEST(Level0Render, EveryDrawnPartHasItsMaterial) {
   Log::Clear();
-  RegisterSceneGenerators();
-  RegisterRenderClasses();
   Engine engine;
-  engine.AddModule(std::make_unique<NavigationSystem>(engine));
-  InstallDataReaders(engine, KS_SOURCE_DIR);
-  InstallNavLoaders(engine, KS_SOURCE_DIR);
-  InstallRenderLoaders(engine, KS_SOURCE_DIR);
+  InstallEngine(engine, KS_SOURCE_DIR, /*headless=*/true);
+  KerbsideGame().install(engine);
   std::string error;
   ASSERT_TRUE(engine.scenes().LoadNow("Level0", &error)) << error;
   auto renderers = engine.FindObjectsOfType<MeshRenderer>(/*includeInactive=*/true);

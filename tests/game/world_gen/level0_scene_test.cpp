@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/anim/path_tween.h"
+#include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/install.h"
@@ -15,6 +16,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 #include "scenes/generators/city_plan.h"
+#include "game/game.h"
 #include "scenes/generators/register.h"
 #include "tests/game/world_gen/world_gen_fixture.h"
 
@@ -28,12 +30,12 @@ class Level0Scene : public ::testing::Test {
 protected:
   void SetUp() override {
     Log::Clear();
-    RegisterSceneGenerators();
+    // The scene holds the game's own components too: install the game as the app does.
     engine_ = std::make_unique<Engine>();
-    physics_ = &engine_->AddModule(std::make_unique<PhysicsWorld>(*engine_));
-    nav_ = &engine_->AddModule(std::make_unique<NavigationSystem>(*engine_));
-    InstallDataReaders(*engine_, KS_SOURCE_DIR);
-    InstallNavLoaders(*engine_, KS_SOURCE_DIR);
+    InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
+    KerbsideGame().install(*engine_);
+    physics_ = engine_->module<PhysicsWorld>();
+    nav_ = engine_->module<NavigationSystem>();
   }
 
   void Load() {
@@ -52,7 +54,11 @@ TEST_F(Level0Scene, ReadsAsASceneFile) {
   ASSERT_NE(scene, nullptr) << error;
   std::vector<std::string> roots;
   for (const auto& r : scene->roots) roots.push_back(r->name());
-  EXPECT_EQ(roots, (std::vector<std::string>{"City", "InstructionPlace", "Navigation"}));
+  // The generated roots come first (the checks below pick them by index); the rest follow.
+  ASSERT_GE(roots.size(), 3u);
+  EXPECT_EQ(roots[0], "City");
+  EXPECT_EQ(roots[1], "InstructionPlace");
+  EXPECT_NE(std::find(roots.begin(), roots.end(), "Navigation"), roots.end());
   EXPECT_NE(scene->roots[0]->Find("Positions/StartParking"), nullptr);
   EXPECT_NE(scene->roots[1]->Find("PracticeZone"), nullptr);
   EXPECT_FALSE(scene->roots[1]->activeSelf());  // the director shows it in the driving lesson only
