@@ -114,6 +114,9 @@ void CanvasControlls::Start() {
   ApplySavedScheme(saved);
   ShowSteeringControls(saved != 1 && saved != 2, saved == 1);
   InvokeRepeating("UpdateInfo", 0.3f, 0.2f);
+  // The bus starts its engine in its own start-up, which may come after this one: show the
+  // engine switch as it is once every start-up of the frame has run.
+  Invoke("UpdateGraphics", 0);
 }
 
 void CanvasControlls::LookUpFields() {
@@ -180,7 +183,8 @@ bool CanvasControlls::SetFlags(Component& c, std::initializer_list<std::pair<con
 }
 
 void CanvasControlls::SetOnBoth(const char* flag, bool on) {
-  if (link_.Set(&Bus(), flag, Value(on))) link_.Set(&Fly(), flag, Value(on));
+  // A bus without its flight engine (a level with no plane mode) still drives.
+  if (link_.Set(&Bus(), flag, Value(on)) && FlyBus) link_.Set(&Fly(), flag, Value(on));
 }
 
 void CanvasControlls::race_pressed() {
