@@ -13,6 +13,13 @@ namespace {
 constexpr btScalar kHoldCorrection = btScalar(0.2);
 // A held vehicle never creeps this far (the hold lets go long before); further means a teleport.
 constexpr btScalar kMaxDrift = btScalar(0.5);
+// Bump stops: passes over the wheels (four bring four wheels within a few per cent of each
+// other), and the share of a stop's overrun taken back per step (firm, without a bounce).
+constexpr int kStopPasses = 4;
+constexpr btScalar kStopRecovery = btScalar(0.2);
+// A ground this steep against the suspension (cosine) gives no bump stop: the tyre meets it
+// side-on, and the body collider is what meets walls.
+constexpr btScalar kStopMinAlong = btScalar(0.3);
 
 btVector3 AlongPlane(const btVector3& v, const btVector3& normal) { return v - normal * v.dot(normal); }
 
@@ -38,6 +45,7 @@ void BulletVehicle::updateAction(btCollisionWorld*, btScalar dt) {
     return;
   }
   updateVehicle(dt);
+  BumpStops(dt);
   btVector3 normal(0, 0, 0);
   grounded = 0;
   for (int i = 0; i < getNumWheels(); ++i)
@@ -55,6 +63,57 @@ void BulletVehicle::updateAction(btCollisionWorld*, btScalar dt) {
   }
   Measure();
   ++steps;
+}
+
+void BulletVehicle::BumpStops(btScalar dt) {
+  btRigidBody* b = getRigidBody();
+  const int count = getNumWheels();
+  if (int(stops_.size()) != count) stops_.resize(std::size_t(count));  // once, after the wheels are added
+  const btVector3 com = b->getCenterOfMassPosition();
+  const btMatrix3x3& invInertia = b->getInvInertiaTensorWorld();
+  const btScalar invMass = b->getInvMass();
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    Stop& s = stops_[std::size_t(i)];
+    s.active = false;
+    s.impulse = 0;
+    const btWheelInfo& w = m_wheelInfo[i];
+    if (!w.m_raycastInfo.m_isInContact) continue;
+    const btVector3& down = w.m_raycastInfo.m_wheelDirectionWS;
+    s.normal = w.m_raycastInfo.m_contactNormalWS;
+    const btScalar along = -down.dot(s.normal);
+    if (along < kStopMinAlong) continue;
+    // Bullet keeps the hit point but clamps the spring's length; the hit tells how far the
+    // chassis really is from the ground along the suspension.
+    const btScalar reach = (w.m_raycastInfo.m_contactPointWS - w.m_raycastInfo.m_hardPointWS).dot(down);
+    const btScalar stop = w.getSuspensionRestLength() - w.m_maxSuspensionTravelCm * btScalar(0.01) + w.m_wheelsRadius;
+    const btScalar gap = (reach - stop) * along;  // along the normal; negative: past the stop
+    s.arm = w.m_raycastInfo.m_contactPointWS - com;
+    // The next step adds gravity before it moves the body; what is left may close the gap
+    // but not pass it, and an overrun is taken back in part.
+    const btScalar pull = s.normal.dot(b->getGravity()) * dt;
+    const btScalar leastNext = gap >= 0 ? -gap / dt : -gap * kStopRecovery / dt;
+    s.target = leastNext - pull;
+    const btScalar now = s.normal.dot(b->getVelocityInLocalPoint(s.arm));
+    if (gap >= 0 && now >= s.target) continue;  // not reaching the stop: the spring's business
+    const btVector3 turn = s.arm.cross(s.normal);
+    s.mass = invMass + s.normal.dot((invInertia * turn).cross(s.arm));
+    if (!(s.mass > 0)) continue;
+    s.active = true;
+    any = true;
+  }
+  if (!any) return;
+  // Projected Gauss-Seidel: each stop only pushes, and each pass corrects for what the others
+  // did to the body.
+  for (int pass = 0; pass < kStopPasses; ++pass)
+    for (Stop& s : stops_) {
+      if (!s.active) continue;
+      const btScalar now = s.normal.dot(b->getVelocityInLocalPoint(s.arm));
+      const btScalar total = std::max(btScalar(0), s.impulse + (s.target - now) / s.mass);
+      const btScalar delta = total - s.impulse;
+      s.impulse = total;
+      if (delta != 0) b->applyImpulse(s.normal * delta, s.arm);
+    }
 }
 
 void BulletVehicle::Resist(btScalar dt, const btVector3& normal) {
@@ -117,6 +176,7 @@ void BulletVehicle::Measure() {
     const btWheelInfo& w = m_wheelInfo[i];
     WheelState& s = wheels[std::size_t(i)];
     s.grounded = w.m_raycastInfo.m_isInContact;
+    s.bottomed = i < int(stops_.size()) && stops_[std::size_t(i)].active;
     if (!s.grounded) {
       s.slip = 0;
       s.skid = 0;

@@ -1,7 +1,8 @@
 // engine/vehicle: the wheeled-vehicle kit on Bullet's raycast vehicle.
 //
 // What it does: an input component the game writes every fixed step (VehicleInput); a
-// controller that makes the object's Rigidbody a vehicle with suspension, tyres, steering,
+// controller that makes the object's Rigidbody a vehicle with suspension (ending in a bump stop
+// that carries the load when a spring is fully compressed), tyres, steering,
 // drive and brakes from wheel objects below it (VehicleController, VehicleWheel); a wheel ray
 // caster that stands on solid ground only, never on triggers or the vehicle itself
 // (VehicleRaycaster); body damage with repair (VehicleDamage); engine audio following the

@@ -246,6 +246,34 @@ void VehicleController::SyncWheels(float mass, float gravity) {
   }
 }
 
+void VehicleController::KeepInertia(float mass) {
+  if (!(mass > 0) || wheels_.empty()) return;
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  btScalar radius = 0;
+  for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+    const btWheelInfo& info = vehicle_->getWheelInfo(i);
+    lo.setMin(info.m_chassisConnectionPointCS);
+    hi.setMax(info.m_chassisConnectionPointCS);
+    radius = std::max(radius, info.m_wheelsRadius);
+  }
+  // The block spans the wheels' mounts, and the wheels' height.
+  const btVector3 size = hi - lo + btVector3(0, 2 * radius, 0);
+  const btVector3 sq = size * size;
+  const btVector3 least = btVector3(sq.y() + sq.z(), sq.x() + sq.z(), sq.x() + sq.y()) * (btScalar(mass) / 12);
+  btRigidBody* b = body_->body();
+  const btVector3 inv = b->getInvInertiaDiagLocal();
+  btVector3 now, want;
+  bool low = false;
+  for (int k = 0; k < 3; ++k) {
+    now[k] = inv[k] > 0 ? 1 / inv[k] : BT_LARGE_FLOAT;  // 0: the axis does not turn at all
+    want[k] = std::max(now[k], least[k]);
+    low = low || now[k] < least[k] * btScalar(0.999);
+  }
+  if (!low) return;
+  b->setMassProps(mass, want);
+  b->updateInertiaTensor();
+}
+
 VehicleController::Drive VehicleController::ComputeDrive(float v, float forwardIn, float reverseIn,
                                                          float handbrakeIn) const {
   Drive d;
@@ -284,6 +312,7 @@ void VehicleController::FixedUpdate() {
   const float gravity = glm::length(world_->gravity());
   const float dt = engine().time().fixedDeltaTime();
   SyncWheels(mass, gravity);
+  KeepInertia(mass);
   Publish();
 
   VehicleInput::Values in;
@@ -354,6 +383,7 @@ void VehicleController::Publish() {
     const btWheelInfo& info = vehicle_->getWheelInfo(int(i));
     const BulletVehicle::WheelState& s = vehicle_->wheels[i];
     w->grounded = live && s.grounded;
+    w->bottomed = live && s.bottomed;
     w->compression = w->grounded ? float(info.m_suspensionRestLength1 - info.m_raycastInfo.m_suspensionLength) : 0;
     w->slip = w->grounded ? s.slip : 0;
     w->skid = w->grounded ? s.skid : 0;

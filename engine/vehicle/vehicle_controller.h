@@ -14,6 +14,12 @@
 // After the physics step it publishes speed, rpm, grounded wheels and slip, and in the late
 // update it spins and steers the wheels' visual objects.
 //
+// A chassis whose colliders are all off (the SOS recovery switches the body off for a while)
+// gets from its Rigidbody the inertia of a one-metre cube, so little that on springs metres
+// apart each step's damping overshoots and the body flips over; the controller then gives it
+// at least the inertia of a solid block over its wheels. Real colliders give more, and a body
+// with them is left as it is.
+//
 // Disabled (plane mode), the vehicle leaves the physics world: no drive, no steering, no
 // wheel rays, and the body is an ordinary rigid body again; enabling builds it afresh.
 // A kinematic or paused body is left alone by the vehicle while it stays so.
@@ -134,6 +140,7 @@ private:
   void CollectWheels();
   void CheckFields();
   void SyncWheels(float mass, float gravity);
+  void KeepInertia(float mass);
   Drive ComputeDrive(float fwdSpeed, float forwardIn, float reverseIn, float handbrakeIn) const;
   void Publish();
   void MoveVisuals();

@@ -22,6 +22,7 @@ void VehicleWheel::Reflect(ClassBuilder<VehicleWheel>& c) {
       .Field("visual", &VehicleWheel::visual)
       // state, written after every physics step
       .Field("grounded", &VehicleWheel::grounded)
+      .Field("bottomed", &VehicleWheel::bottomed)
       .Field("compression", &VehicleWheel::compression)
       .Field("slip", &VehicleWheel::slip)
       .Field("skid", &VehicleWheel::skid)

@@ -50,6 +50,7 @@ public:
 
   // ---- state after the last physics step
   bool grounded = false;
+  bool bottomed = false;  // the suspension reached its bump stop (fully compressed, carrying the load)
   float compression = 0;  // metres the spring is shorter than its rest length
   float slip = 0;         // m/s the tyre slides over the ground
   float skid = 0;         // 0 full grip .. 1 sliding: how far the tyre is past its grip

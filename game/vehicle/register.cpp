@@ -2,6 +2,7 @@
 
 #include "engine/vehicle/vehicle.h"
 #include "game/vehicle/bus_control.h"
+#include "game/vehicle/camera_rig_follow.h"
 #include "game/vehicle/camera_shake.h"
 #include "game/vehicle/canvas_controlls.h"
 #include "game/vehicle/shake_manager.h"
@@ -17,6 +18,7 @@ void RegisterGameVehicleClasses() {
   CanvasControlls::StaticClass();
   Steering::StaticClass();
   CameraShake::StaticClass();
+  CameraRigFollow::StaticClass();
   ShakeManager::StaticClass();
 }
 

@@ -260,9 +260,8 @@ TEST_F(BusBreakdown, AfterTheSosTheBodyColliderIsOffForFiveSeconds) {
 }
 
 TEST_F(BusBreakdown, AfterTheSosTheBusLandsOnItsWheelsAndDrivesOn) {
-  // The kit's wheels are rays with a spring and no bump stop: without the body collider a
-  // 13.5 t bus dropped 3 m runs through its suspension travel and sinks through the road.
-  GTEST_SKIP() << "needs a suspension bump stop in engine/vehicle";
+  // Without the body collider only the wheels carry a 13.5 t bus dropped 3 m: the kit's
+  // bump stop must catch it at the end of the suspension travel.
   Begin();
   bc->SOS_Function();
   Seconds(7);
