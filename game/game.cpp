@@ -1,6 +1,8 @@
 #include "game/game.h"
 
 #include "engine/core/engine.h"
+#include "engine/render/components/render_assets.h"
+#include "engine/render/street_textures.h"
 #include "game/level/register.h"
 #include "game/progress/my_data.h"
 #include "scenes/generators/register.h"
@@ -21,6 +23,8 @@ GameDefinition KerbsideGame() {
   g.install = [](Engine&) {
     RegisterGameClasses();
     RegisterSceneGenerators();
+    // The route line's arrows, drawn in code like the street pictures.
+    RegisterProceduralTexture("RouteChevron", street::ChevronImage);
   };
   // The playground shows the engine at work until the menu and the level scene are complete.
   g.firstScene = "Playground";

@@ -1,0 +1,45 @@
+#include "tests/game/level0/level0_fixture.h"
+
+#include <random>
+
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "game/game.h"
+#include "game/progress/my_data.h"
+
+namespace ks::level0 {
+
+void Level0Test::SetUp() {
+  Log::Clear();
+  dir_ = std::filesystem::temp_directory_path() / ("ks-level0-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir_);
+  prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
+  PlayerPrefs::Bind(prefs_.get());
+  engine_ = std::make_unique<Engine>();
+  InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
+  GameDefinition game = KerbsideGame();
+  game.install(*engine_);
+}
+
+void Level0Test::TearDown() {
+  engine_.reset();
+  PlayerPrefs::Bind(nullptr);
+  prefs_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void Level0Test::Play(int stage, int level) {
+  PlayerPrefs::SetInt("CurrentStage", stage);
+  MyData::SetCurrentLevel(stage, level);
+  std::string error;
+  ASSERT_TRUE(engine_->scenes().LoadNow("Level0", &error)) << error;
+  engine_->Frame(1.0 / 60);
+}
+
+void Level0Test::RunSeconds(double seconds) {
+  for (int i = 0, n = int(seconds * 60 + 0.5); i < n; ++i) engine_->Frame(1.0 / 60);
+}
+
+}  // namespace ks::level0
