@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "engine/anim/path_tween.h"
 #include "engine/app/app.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/prefs.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/install.h"
@@ -30,6 +33,12 @@ class Level0Scene : public ::testing::Test {
 protected:
   void SetUp() override {
     Log::Clear();
+    // A regular level of stage 1: the driving lesson would slow the world down while its
+    // trainer speaks.
+    prefsPath_ = fs::temp_directory_path() / ("ks-level0-scene-" + std::to_string(::getpid()) + ".sqlite");
+    prefs_ = std::make_unique<Prefs>(prefsPath_);
+    PlayerPrefs::Bind(prefs_.get());
+    PlayerPrefs::SetInt("CurrentStage", 1);
     // The scene holds the game's own components too: install the game as the app does.
     engine_ = std::make_unique<Engine>();
     InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
@@ -38,11 +47,21 @@ protected:
     nav_ = engine_->module<NavigationSystem>();
   }
 
+  void TearDown() override {
+    engine_.reset();
+    PlayerPrefs::Bind(nullptr);
+    prefs_.reset();
+    std::error_code ec;
+    fs::remove(prefsPath_, ec);
+  }
+
   void Load() {
     std::string error;
     ASSERT_TRUE(engine_->scenes().LoadNow("Level0", &error)) << error;
   }
 
+  fs::path prefsPath_;
+  std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Engine> engine_;
   PhysicsWorld* physics_ = nullptr;
   NavigationSystem* nav_ = nullptr;
@@ -96,18 +115,22 @@ TEST_F(Level0Scene, TrafficDrivesItsLanesAndAFixedStepIsTimed) {
   for (Object* o : e.Find("Traffic")->Children())
     if (o->GetComponent<PathTween>()) cars.push_back(o);
   ASSERT_FALSE(cars.empty());
-  std::vector<Vec3> before;
-  for (Object* c : cars) before.push_back(c->position());
+  std::vector<Vec3> last;
+  std::vector<float> travelled(cars.size(), 0.0f);
+  for (Object* c : cars) last.push_back(c->position());
 
-  // Ten seconds of play: every car moves on, and stays on the road.
+  // Ten seconds of play: every car moves on (a loop may bring it back, and the traffic
+  // behaviour stops it behind others for a while), and stays on the road.
   for (int f = 0; f < 600; ++f) {
     e.Frame(1.0 / 60.0);
     if (f % 30 != 0) continue;
-    for (Object* c : cars) {
-      ASSERT_TRUE(OnRoad(roads, Flat(c->position()))) << c->name() << " left the road";
+    for (std::size_t k = 0; k < cars.size(); ++k) {
+      ASSERT_TRUE(OnRoad(roads, Flat(cars[k]->position()))) << cars[k]->name() << " left the road";
+      travelled[k] += glm::distance(last[k], cars[k]->position());
+      last[k] = cars[k]->position();
     }
   }
-  for (std::size_t k = 0; k < cars.size(); ++k) EXPECT_GT(glm::distance(before[k], cars[k]->position()), 20.0f) << cars[k]->name();
+  for (std::size_t k = 0; k < cars.size(); ++k) EXPECT_GT(travelled[k], 20.0f) << cars[k]->name();
 
   // One fixed step of the loaded world, frame by frame (each 0.02 s frame runs one step).
   std::vector<double> frame, step;
