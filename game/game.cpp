@@ -26,8 +26,8 @@ GameDefinition KerbsideGame() {
     // The route line's arrows, drawn in code like the street pictures.
     RegisterProceduralTexture("RouteChevron", street::ChevronImage);
   };
-  // The playground shows the engine at work until the menu and the level scene are complete.
-  g.firstScene = "Playground";
+  // The splash loads the level scene (the main menu's place once it exists).
+  g.firstScene = "Splash";
   return g;
 }
 

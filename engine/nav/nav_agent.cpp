@@ -21,6 +21,7 @@ void NavMeshAgent::Reflect(ClassBuilder<NavMeshAgent>& c) {
       .Field("acceleration", &NavMeshAgent::acceleration)
       .Field("angularSpeed", &NavMeshAgent::angularSpeed)
       .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+      .Field("areaMask", &NavMeshAgent::areaMask)
       .Op("SetDestination", &NavMeshAgent::SetDestination)
       .Op("ResetPath", &NavMeshAgent::ResetPath)
       .Op("Warp", &NavMeshAgent::Warp)
@@ -45,11 +46,19 @@ std::string NavMeshAgent::SettingsError(float maxRadius) const {
   }
   if (radius == 0 || radius > maxRadius) return Cat("NavMeshAgent.radius ", radius, " is outside (0, ", maxRadius, "]");
   if (height == 0) return "NavMeshAgent.height must be above 0";
+  if (areaMask != kAllAreas) {
+    const auto mask = std::uint32_t(areaMask);
+    if (areaMask <= 0 || (mask & ~kAllNavAreas) != 0) {
+      std::string bits;
+      for (int a = 0; a < kNavAreaCount; ++a) bits += Cat(a ? ", " : "", NavAreaName(a), " ", 1 << a);
+      return Cat("NavMeshAgent.areaMask ", areaMask, " is neither -1 (every area) nor a sum of the area bits (", bits, ")");
+    }
+  }
   return {};
 }
 
 NavMeshAgent::Applied NavMeshAgent::Wanted() const {
-  return Applied{radius, height, stopped_ ? 0.0f : speed, acceleration, stoppingDistance, angularSpeed};
+  return Applied{radius, height, stopped_ ? 0.0f : speed, acceleration, stoppingDistance, angularSpeed, areaMask};
 }
 
 NavCrowd::AgentParams NavMeshAgent::Params() const {
@@ -60,6 +69,7 @@ NavCrowd::AgentParams NavMeshAgent::Params() const {
   p.speed = w.speed;
   p.acceleration = w.acceleration;
   p.stoppingDistance = w.stoppingDistance;
+  p.areaMask = w.areaMask == kAllAreas ? kAllNavAreas : std::uint32_t(w.areaMask);
   return p;
 }
 

@@ -9,7 +9,7 @@
 //
 // The settings below are fields of scene files and may be changed at any time; they take
 // effect at the next navigation update. A setting that is not valid (negative, not finite,
-// a radius beyond the crowd's limit) is refused with one log line naming it, and the agent
+// a radius beyond the crowd's limit, an areaMask with no known area) is refused with one log line naming it, and the agent
 // keeps its previous settings (or, not yet on the mesh, waits until it is fixed).
 #pragma once
 #include <cstdint>
@@ -37,6 +37,11 @@ public:
   float acceleration = 8.0f;      // metres per second squared
   float angularSpeed = 120.0f;    // degrees per second the object turns toward its velocity
   float stoppingDistance = 0.0f;  // metres short of the destination the agent stops
+  // The navigation areas (nav_area.h) the agent walks: bit k for area k, so 1 is Road only
+  // and 6 Pavement and Park. kAllAreas (-1, the default) walks every area, including any
+  // added later. It is placed, plans and is warped only on these areas.
+  int areaMask = kAllAreas;
+  static constexpr int kAllAreas = -1;
 
   // ---- moving
   // Walks to the mesh point nearest `target`. False, with one log line, when target is not
@@ -78,6 +83,7 @@ private:
   // The settings as the crowd sees them (speed is 0 while stopped).
   struct Applied {
     float radius = 0, height = 0, speed = 0, acceleration = 0, stoppingDistance = 0, angularSpeed = 0;
+    int areaMask = kAllAreas;
     bool operator==(const Applied&) const = default;
   };
   Applied Wanted() const;

@@ -54,6 +54,12 @@ Soup MakeSoup(const NavGeometry& g, float maxSlope, Context& ctx) {
   soup.areas.assign(g.tris.size() / 3, RC_NULL_AREA);
   rcMarkWalkableTriangles(&ctx, maxSlope, soup.verts.data(), g.VertexCount(), soup.tris.data(),
                           g.TriangleCount(), soup.areas.data());
+  // Each walkable triangle takes its source's area. Where two sources' floors meet within
+  // a climb of each other Recast keeps the higher area id, so a lawn laid on a block wins.
+  for (int t = 0; t < g.TriangleCount(); ++t) {
+    unsigned char& a = soup.areas[std::size_t(t)];
+    if (a != RC_NULL_AREA) a = RecastArea(g.AreaOf(t));
+  }
   // Obstacles are rasterized as solid so they block, then their voxels are cleared
   // (MarkObstacles); rasterizing alone could leave a walkable roof.
   NavGeometry boxes;
@@ -203,8 +209,15 @@ bool BuildTile(Context& ctx, const Soup& soup, const NavGeometry& g, const NavBu
     return false;
   }
   for (int i = 0; i < pmesh->npolys; ++i) {
-    pmesh->flags[i] = pmesh->areas[i] == RC_NULL_AREA ? 0 : kWalkFlag;
-    pmesh->areas[i] = 0;  // one area type: every walkable polygon costs the same
+    // Every polygon comes from a walkable region, so its area is one RecastArea gave.
+    const int area = int(pmesh->areas[i]) - 1;
+    if (!ValidNavArea(area)) {
+      *error = Cat("nav build: tile (", tx, ", ", tz, ") made a polygon of Recast area ", int(pmesh->areas[i]),
+                   ", which no navigation area maps to");
+      return false;
+    }
+    pmesh->areas[i] = static_cast<unsigned char>(area);
+    pmesh->flags[i] = AreaFlags(area);
   }
 
   dtNavMeshCreateParams p{};

@@ -39,6 +39,7 @@ std::string ValidateParams(const NavCrowd::AgentParams& p, float maxRadius) {
   if (p.speed < 0) return Cat("speed ", p.speed, " is negative");
   if (p.acceleration < 0) return Cat("acceleration ", p.acceleration, " is negative");
   if (p.stoppingDistance < 0) return Cat("stoppingDistance ", p.stoppingDistance, " is negative");
+  if (std::string why = ValidateNavAreaFilter(NavAreaFilter::Only(p.areaMask)); !why.empty()) return why;
   return {};
 }
 
@@ -55,12 +56,15 @@ struct NavCrowd::Impl {
     bool complete = false;
     bool arrived = false;  // stopped at the end of its path (max speed held at 0)
     float appliedSpeed = 0;  // the max speed DetourCrowd has now
+    int filter = 0;          // DetourCrowd's query filter for its area mask
   };
 
   std::shared_ptr<nav_detail::MeshData> data;
   std::unique_ptr<dtCrowd, CrowdFree> crowd;
   std::unique_ptr<dtNavMeshQuery, QueryFree> query;
-  dtQueryFilter filter;
+  // DetourCrowd gives each agent one of its few query filters; agents with the same area
+  // mask share one. Slot k filters by filterMasks[k]; slot 0 is every area.
+  std::vector<std::uint32_t> filterMasks{kAllNavAreas};
   Vec3 extents{2, 4, 2};
   Settings settings;
   std::unordered_map<int, Agent> agents;
@@ -79,12 +83,24 @@ struct NavCrowd::Impl {
   }
   const dtCrowdAgent* Crowd(const Agent& a) const { return crowd->getAgent(a.index); }
 
-  bool Snap(const Vec3& p, dtPolyRef* ref, Vec3* onMesh) const {
+  // The filter slot for an area mask, taken on first use; -1 when every slot is taken.
+  int FilterFor(std::uint32_t mask) {
+    for (std::size_t k = 0; k < filterMasks.size(); ++k)
+      if (filterMasks[k] == mask) return int(k);
+    if (int(filterMasks.size()) >= DT_CROWD_MAX_QUERY_FILTER_TYPE) return -1;
+    dtQueryFilter* f = crowd->getEditableFilter(int(filterMasks.size()));
+    f->setIncludeFlags(static_cast<unsigned short>(mask));
+    f->setExcludeFlags(0);
+    filterMasks.push_back(mask);
+    return int(filterMasks.size()) - 1;
+  }
+
+  bool Snap(const Vec3& p, int filterType, dtPolyRef* ref, Vec3* onMesh) const {
     float nearest[3];
     *ref = 0;
     const Vec3 e = data->ClampExtents(extents);
     if (!nav_detail::SanePoint(p) ||
-        dtStatusFailed(query->findNearestPoly(glm::value_ptr(p), glm::value_ptr(e), &filter, ref, nearest)) ||
+        dtStatusFailed(query->findNearestPoly(glm::value_ptr(p), glm::value_ptr(e), crowd->getFilter(filterType), ref, nearest)) ||
         *ref == 0) {
       return false;
     }
@@ -92,7 +108,7 @@ struct NavCrowd::Impl {
     return true;
   }
 
-  dtCrowdAgentParams ToDetour(const AgentParams& p, float speed) const {
+  dtCrowdAgentParams ToDetour(const AgentParams& p, float speed, int filterType) const {
     dtCrowdAgentParams d{};
     d.radius = p.radius;
     d.height = p.height;
@@ -104,7 +120,7 @@ struct NavCrowd::Impl {
     d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     d.obstacleAvoidanceType = 0;
-    d.queryFilterType = 0;
+    d.queryFilterType = static_cast<unsigned char>(filterType);
     return d;
   }
 
@@ -119,7 +135,7 @@ struct NavCrowd::Impl {
     }
     if (speed == a.appliedSpeed) return;
     a.appliedSpeed = speed;
-    const dtCrowdAgentParams p = ToDetour(a.params, speed);
+    const dtCrowdAgentParams p = ToDetour(a.params, speed, a.filter);
     crowd->updateAgentParameters(a.index, &p);
   }
 
@@ -228,13 +244,20 @@ int NavCrowd::AddAgent(Vec3 pos, const AgentParams& params) {
     Log::Warning("nav crowd: agent not added: ", why);
     return -1;
   }
-  dtPolyRef ref = 0;
-  Vec3 onMesh;
-  if (!m.Snap(pos, &ref, &onMesh)) {
-    Log::Warning("nav crowd: agent not added: (", pos.x, ", ", pos.y, ", ", pos.z, ") is not near the mesh");
+  const int filter = m.FilterFor(params.areaMask);
+  if (filter < 0) {
+    Log::Warning("nav crowd: agent not added: its areaMask ", params.areaMask, " would be the crowd's ",
+                 DT_CROWD_MAX_QUERY_FILTER_TYPE + 1, "th different one");
     return -1;
   }
-  const dtCrowdAgentParams p = m.ToDetour(params, params.speed);
+  dtPolyRef ref = 0;
+  Vec3 onMesh;
+  if (!m.Snap(pos, filter, &ref, &onMesh)) {
+    Log::Warning("nav crowd: agent not added: (", pos.x, ", ", pos.y, ", ", pos.z, ") is not near the mesh",
+                 params.areaMask == kAllNavAreas ? "" : " (its areas of it)");
+    return -1;
+  }
+  const dtCrowdAgentParams p = m.ToDetour(params, params.speed, filter);
   const int index = m.crowd->addAgent(glm::value_ptr(onMesh), &p);
   if (index < 0) {
     Log::Warning("nav crowd: agent not added: the crowd is full (", m.settings.maxAgents, ")");
@@ -245,6 +268,7 @@ int NavCrowd::AddAgent(Vec3 pos, const AgentParams& params) {
   a.index = index;
   a.params = params;
   a.appliedSpeed = params.speed;
+  a.filter = filter;
   return id;
 }
 
@@ -265,7 +289,7 @@ bool NavCrowd::SetDestination(int id, Vec3 destination) {
   dtPolyRef ref = 0;
   Vec3 onMesh;
   m.Clear(*a);
-  if (!m.Snap(destination, &ref, &onMesh) || !m.crowd->requestMoveTarget(a->index, ref, glm::value_ptr(onMesh))) {
+  if (!m.Snap(destination, a->filter, &ref, &onMesh) || !m.crowd->requestMoveTarget(a->index, ref, glm::value_ptr(onMesh))) {
     m.crowd->resetMoveTarget(a->index);
     a->state = Impl::State::Failed;
     return false;
@@ -299,10 +323,10 @@ bool NavCrowd::Warp(int id, Vec3 pos) {
   if (!a) return false;
   dtPolyRef ref = 0;
   Vec3 onMesh;
-  if (!m.Snap(pos, &ref, &onMesh)) return false;
+  if (!m.Snap(pos, a->filter, &ref, &onMesh)) return false;
   // DetourCrowd has no teleport: a fresh agent at the new spot, under the same id.
   m.crowd->removeAgent(a->index);
-  const dtCrowdAgentParams p = m.ToDetour(a->params, a->params.speed);
+  const dtCrowdAgentParams p = m.ToDetour(a->params, a->params.speed, a->filter);
   a->index = m.crowd->addAgent(glm::value_ptr(onMesh), &p);  // takes the slot just freed
   a->appliedSpeed = a->params.speed;
   if (a->index < 0) {

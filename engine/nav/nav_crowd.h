@@ -6,10 +6,12 @@
 // Agent ids are never reused, so a stale id is harmless: setters ignore it (one log line),
 // getters return a neutral value.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_mesh.h"
 
 namespace ks {
@@ -26,6 +28,8 @@ public:
     float speed = 3.5f;          // metres per second, the most the agent walks
     float acceleration = 8.0f;   // metres per second squared
     float stoppingDistance = 0;  // the agent stops this far from its destination
+    // The areas (nav_area.h) it stands on, plans over and is placed on; every area at cost 1.
+    std::uint32_t areaMask = kAllNavAreas;
   };
 
   // The crowd keeps the mesh's data alive, so it may outlive the NavMesh object.
@@ -37,15 +41,16 @@ public:
   NavCrowd(const NavCrowd&) = delete;
   NavCrowd& operator=(const NavCrowd&) = delete;
 
-  // The agent is placed on the mesh point nearest pos. -1 (logged) when pos is not near the
-  // mesh, the params are invalid or the crowd is full.
+  // The agent is placed on the mesh point nearest pos (among its areas). -1 (logged) when pos
+  // is not near the mesh, the params are invalid or the crowd is full.
   int AddAgent(Vec3 pos, const AgentParams& params);
   void RemoveAgent(int id);
   bool Valid(int id) const;
   int AgentCount() const;
 
   // Asks for a path; it is computed during the following Updates (PathPending meanwhile).
-  // False when the destination is not near the mesh: the agent then has no path.
+  // False when the destination is not near the mesh (the agent's areas of it): the agent then
+  // has no path.
   bool SetDestination(int id, Vec3 destination);
   // Drops the path; the agent slows to a stop where it is.
   void ResetPath(int id);

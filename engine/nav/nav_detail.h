@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/nav_settings.h"
 
@@ -55,7 +56,11 @@ std::shared_ptr<MeshData> ReadMeshFile(std::span<const std::uint8_t> bytes, std:
 // per tile.
 std::string ValidateTileData(std::span<const std::uint8_t> tile, int maxPolys);
 
-// Polygon flags: Detour's default filter skips polygons with no flag set.
-inline constexpr unsigned short kWalkFlag = 0x01;
+// Recast keeps area 0 for "not walkable", so while baking, NavArea a is Recast area a + 1;
+// in the finished mesh a polygon's Detour area is a itself.
+inline unsigned char RecastArea(NavArea a) { return static_cast<unsigned char>(int(a) + 1); }
+// A polygon's flags are the bit of its area: a filter's include flags are then its area mask
+// (Detour skips a polygon none of whose flags the filter includes).
+inline unsigned short AreaFlags(int area) { return static_cast<unsigned short>(1u << unsigned(area)); }
 
 }  // namespace ks::nav_detail

@@ -23,7 +23,10 @@ static_assert(std::endian::native == std::endian::little, "the baked mesh file i
 namespace {
 
 constexpr char kMagic[8] = {'K', 'S', 'N', 'A', 'V', 'M', 'S', 'H'};
-constexpr std::uint32_t kFormatVersion = 1;
+// 2: every polygon carries its navigation area and the matching flag bit (nav_area.h). A
+// version 1 file has neither (every polygon Road by accident of the old flag), so it is
+// refused rather than read as a mesh without pavements or parks.
+constexpr std::uint32_t kFormatVersion = 2;
 constexpr std::size_t kPreambleSize = 8 + 4 + 4 + 8 + 4;
 // A city mesh is a few MiB; this only stops a damaged size field from asking for gigabytes.
 constexpr std::uint64_t kMaxPayload = std::uint64_t(1) << 30;
@@ -170,6 +173,13 @@ std::string ValidateTileData(std::span<const std::uint8_t> tile, int maxPolys) {
     const dtPoly& p = polys[i];
     if (p.getType() != DT_POLYTYPE_GROUND) return Cat("polygon ", i, " is not a ground polygon");
     if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) return Cat("polygon ", i, " has ", int(p.vertCount), " vertices");
+    // An area beyond the known ones would index past a filter's costs.
+    if (!ValidNavArea(p.getArea())) {
+      return Cat("polygon ", i, " has area ", int(p.getArea()), "; the areas are ", NavAreaList());
+    }
+    if (p.flags != AreaFlags(p.getArea())) {
+      return Cat("polygon ", i, " of area ", NavAreaName(p.getArea()), " has flags ", p.flags, ", not its area's bit");
+    }
     for (int k = 0; k < p.vertCount; ++k) {
       if (p.verts[k] >= h->vertCount) return Cat("polygon ", i, " uses vertex ", p.verts[k], " of ", h->vertCount);
       const unsigned short n = p.neis[k];
@@ -246,6 +256,10 @@ std::shared_ptr<MeshData> ReadMeshFile(std::span<const std::uint8_t> bytes, std:
   std::uint32_t format = 0, detour = 0, crc = 0;
   std::uint64_t size = 0;
   pre.Get(&format), pre.Get(&detour), pre.Get(&size), pre.Get(&crc);
+  if (format == 1) {
+    return fail(Cat("format version 1 was baked before navigation areas; this build reads version ", kFormatVersion,
+                    "; rebake it"));
+  }
   if (format != kFormatVersion) return fail(Cat("format version ", format, " is not ", kFormatVersion, "; rebake it"));
   if (detour != std::uint32_t(DT_NAVMESH_VERSION)) {
     return fail(Cat("baked for Detour tile version ", detour, ", this build reads ", DT_NAVMESH_VERSION, "; rebake it"));

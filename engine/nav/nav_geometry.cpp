@@ -1,5 +1,6 @@
 #include "engine/nav/nav_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -30,8 +31,16 @@ void NavBox::Corners(Vec3 out[8]) const {
   }
 }
 
-void NavGeometry::AddQuad(Vec3 center, float sizeX, float sizeZ, float yawDegrees) {
-  const int base = VertexCount();
+void NavGeometry::SetAreaFrom(int firstTriangle, NavArea area) {
+  const std::size_t first = std::size_t(std::max(firstTriangle, 0)), end = std::size_t(TriangleCount());
+  if (first >= end) return;
+  if (area == NavArea::Road && areas.size() <= first) return;  // already Road by default
+  areas.resize(std::max(areas.size(), end), NavArea::Road);
+  std::fill(areas.begin() + std::ptrdiff_t(first), areas.begin() + std::ptrdiff_t(end), area);
+}
+
+void NavGeometry::AddQuad(Vec3 center, float sizeX, float sizeZ, float yawDegrees, NavArea area) {
+  const int base = VertexCount(), firstTriangle = TriangleCount();
   const float hx = sizeX * 0.5f, hz = sizeZ * 0.5f;
   const float xs[4] = {-hx, hx, hx, -hx};
   const float zs[4] = {-hz, -hz, hz, hz};
@@ -41,10 +50,11 @@ void NavGeometry::AddQuad(Vec3 center, float sizeX, float sizeZ, float yawDegree
   }
   // Wound so that (v1 - v0) x (v2 - v0) points up: Recast's test for a walkable face.
   tris.insert(tris.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+  SetAreaFrom(firstTriangle, area);
 }
 
-void NavGeometry::AddBox(const NavBox& box) {
-  const int base = VertexCount();
+void NavGeometry::AddBox(const NavBox& box, NavArea area) {
+  const int base = VertexCount(), firstTriangle = TriangleCount();
   Vec3 c[8];
   box.Corners(c);
   for (const Vec3& p : c) verts.insert(verts.end(), {p.x, p.y, p.z});
@@ -61,6 +71,7 @@ void NavGeometry::AddBox(const NavBox& box) {
   for (const auto& f : kFaces) {
     tris.insert(tris.end(), {base + f[0], base + f[1], base + f[2], base + f[0], base + f[2], base + f[3]});
   }
+  SetAreaFrom(firstTriangle, area);
 }
 
 std::string ValidateNavGeometry(const NavGeometry& g) {
@@ -75,6 +86,14 @@ std::string ValidateNavGeometry(const NavGeometry& g) {
   for (std::size_t i = 0; i < g.tris.size(); ++i) {
     if (g.tris[i] < 0 || g.tris[i] >= nv) {
       return Cat("nav geometry: triangle ", i / 3, " uses vertex ", g.tris[i], " of ", nv);
+    }
+  }
+  if (g.areas.size() > g.tris.size() / 3) {
+    return Cat("nav geometry: areas holds ", g.areas.size(), " entries for ", g.tris.size() / 3, " triangles");
+  }
+  for (std::size_t i = 0; i < g.areas.size(); ++i) {
+    if (!ValidNavArea(int(g.areas[i]))) {
+      return Cat("nav geometry: triangle ", i, " has area ", int(g.areas[i]), "; the areas are ", NavAreaList());
     }
   }
   for (std::size_t i = 0; i < g.obstacles.size(); ++i) {

@@ -27,14 +27,16 @@ struct QueryFree {
 struct NavMesh::Impl {
   std::shared_ptr<nav_detail::MeshData> data;
   std::unique_ptr<dtNavMeshQuery, QueryFree> query;
-  dtQueryFilter filter;  // every area, every flagged polygon: the route line uses them all
+  dtQueryFilter all;     // every area at cost 1: Detour's default filter
+  dtQueryFilter custom;  // set from a NavAreaFilter for one query
   Vec3 extents{2, 4, 2};
   int polygons = 0;
   // Reused between queries; a path query allocates nothing once these have grown.
   std::vector<dtPolyRef> path;
   std::vector<float> straight;
 
-  bool Snap(const Vec3& p, const Vec3& halfExtents, dtPolyRef* ref, Vec3* onMesh) const {
+  bool FindPath(Vec3 from, Vec3 to, const dtQueryFilter& filter, Path* out);
+  bool Snap(const Vec3& p, const Vec3& halfExtents, const dtQueryFilter& filter, dtPolyRef* ref, Vec3* onMesh) const {
     *ref = 0;
     if (!SanePoint(p)) return false;
     const Vec3 e = data->ClampExtents(halfExtents);
@@ -140,18 +142,40 @@ NavMesh::Path NavMesh::CalculatePath(Vec3 from, Vec3 to) const {
   return path;
 }
 
-bool NavMesh::CalculatePath(Vec3 from, Vec3 to, Path* out) const {
+NavMesh::Path NavMesh::CalculatePath(Vec3 from, Vec3 to, const NavAreaFilter& filter) const {
+  Path path;
+  CalculatePath(from, to, filter, &path);
+  return path;
+}
+
+bool NavMesh::CalculatePath(Vec3 from, Vec3 to, Path* out) const { return impl_->FindPath(from, to, impl_->all, out); }
+
+bool NavMesh::CalculatePath(Vec3 from, Vec3 to, const NavAreaFilter& filter, Path* out) const {
+  if (std::string why = ValidateNavAreaFilter(filter); !why.empty()) {
+    out->found = out->complete = false;
+    out->corners.clear();
+    Log::Warning("nav: path not searched: ", why);
+    return false;
+  }
   Impl& m = *impl_;
+  m.custom.setIncludeFlags(static_cast<unsigned short>(filter.areaMask));
+  m.custom.setExcludeFlags(0);
+  for (int a = 0; a < kNavAreaCount; ++a) m.custom.setAreaCost(a, filter.costs[std::size_t(a)]);
+  return m.FindPath(from, to, m.custom, out);
+}
+
+bool NavMesh::Impl::FindPath(Vec3 from, Vec3 to, const dtQueryFilter& filter, Path* out) {
+  Impl& m = *this;
   out->found = false;
   out->complete = false;
   out->corners.clear();
   if (!m.query || !SanePoint(from) || !SanePoint(to)) return false;
   dtPolyRef startRef = 0, endRef = 0;
   Vec3 start, end;
-  if (!m.Snap(from, m.extents, &startRef, &start) || !m.Snap(to, m.extents, &endRef, &end)) return false;
+  if (!m.Snap(from, m.extents, filter, &startRef, &start) || !m.Snap(to, m.extents, filter, &endRef, &end)) return false;
 
   int count = 0;
-  const dtStatus status = m.query->findPath(startRef, endRef, glm::value_ptr(start), glm::value_ptr(end), &m.filter, m.path.data(), &count,
+  const dtStatus status = m.query->findPath(startRef, endRef, glm::value_ptr(start), glm::value_ptr(end), &filter, m.path.data(), &count,
                                             int(m.path.size()));
   if (dtStatusFailed(status) || count == 0) return false;
   bool complete = m.path[std::size_t(count) - 1] == endRef;
@@ -178,13 +202,20 @@ bool NavMesh::CalculatePath(Vec3 from, Vec3 to, Path* out) const {
   return true;
 }
 
-bool NavMesh::SamplePosition(Vec3 p, float maxDistance, Vec3* out) const {
+bool NavMesh::SamplePosition(Vec3 p, float maxDistance, Vec3* out) const { return SamplePosition(p, maxDistance, out, nullptr); }
+
+bool NavMesh::SamplePosition(Vec3 p, float maxDistance, Vec3* out, NavArea* area) const {
   if (!impl_->query || !SanePoint(p) || !std::isfinite(maxDistance) || maxDistance <= 0) return false;
   dtPolyRef ref = 0;
   Vec3 nearest;
-  if (!impl_->Snap(p, Vec3(maxDistance), &ref, &nearest)) return false;
+  if (!impl_->Snap(p, Vec3(maxDistance), impl_->all, &ref, &nearest)) return false;
   if (glm::distance(p, nearest) > maxDistance) return false;
   if (out) *out = nearest;
+  if (area) {
+    unsigned char a = 0;
+    if (dtStatusFailed(impl_->data->mesh->getPolyArea(ref, &a))) return false;
+    *area = NavArea(a);  // the file check allows known areas only
+  }
   return true;
 }
 

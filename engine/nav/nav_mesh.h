@@ -1,7 +1,7 @@
 // engine/nav: navigation meshes, paths and agents on Recast/Detour.
 //
 // NavMesh is baked from static geometry (Recast, tiled) or loaded from a baked file, and
-// answers path and nearest-point queries (Detour). NavCrowd (nav_crowd.h) moves agents on it.
+// answers path and nearest-point queries (Detour), over every area or only some (nav_area.h). NavCrowd (nav_crowd.h) moves agents on it.
 // Depends on engine/core (math, log) and Debian's Recast, Detour and DetourCrowd.
 // It must never trust a baked file: every count and index in it is checked before Detour
 // sees it, so a damaged file is an error and never a crash. It knows nothing of scene
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/nav_settings.h"
 
@@ -57,9 +58,16 @@ public:
   Path CalculatePath(Vec3 from, Vec3 to) const;
   // The same, reusing out's storage (for callers that recompute a path every second).
   bool CalculatePath(Vec3 from, Vec3 to, Path* out) const;
+  // Over the filter's areas only, at its costs: both ends snap to polygons of those areas,
+  // and a target reachable only across other areas gives a partial path. An invalid filter
+  // gives found = false with one log line naming the fault.
+  Path CalculatePath(Vec3 from, Vec3 to, const NavAreaFilter& filter) const;
+  bool CalculatePath(Vec3 from, Vec3 to, const NavAreaFilter& filter, Path* out) const;
 
-  // The nearest point of the mesh within maxDistance of p (a sphere).
+  // The nearest point of the mesh within maxDistance of p (a sphere), and optionally the
+  // area of the polygon it lies on.
   bool SamplePosition(Vec3 p, float maxDistance, Vec3* out) const;
+  bool SamplePosition(Vec3 p, float maxDistance, Vec3* out, NavArea* area) const;
 
   // Half size of the box searched around a point to snap it to the mesh. The default is
   // generous upward so that a vehicle's origin above the road still finds the road.

@@ -54,14 +54,30 @@ bool Fields(const Json& j, const Where& w, std::initializer_list<std::string_vie
     if (!known) return *error = w.Say(Cat("unknown field \"", it.key(), "\"")), false;
   }
   for (std::string_view a : allowed) {
-    if (a != "yaw" && !j.contains(std::string(a))) return *error = w.Say(Cat("missing field \"", a, "\"")), false;
+    if (a != "yaw" && a != "area" && !j.contains(std::string(a))) return *error = w.Say(Cat("missing field \"", a, "\"")), false;
   }
   return true;
 }
 
-// {center, size, yaw} with a size of `dims` positive numbers.
-bool Shape(const Json& j, const Where& w, int dims, Vec3* center, Vec3* size, float* yaw, std::string* error) {
-  if (!Fields(j, w, {"center", "size", "yaw"}, error)) return false;
+// An area by name: "Road", "Park", ...
+bool Area(const Json& j, const Where& w, NavArea* out, std::string* error) {
+  if (!j.is_string() || !NavAreaFromName(j.get<std::string>(), out)) {
+    return *error = w.Say(Cat(j.dump(), " is not an area (", NavAreaList(), ")")), false;
+  }
+  return true;
+}
+
+// {center, size, yaw[, area]} with a size of `dims` positive numbers; `area` null: no area
+// field allowed (obstacles).
+bool Shape(const Json& j, const Where& w, int dims, Vec3* center, Vec3* size, float* yaw, NavArea* area,
+           std::string* error) {
+  if (area ? !Fields(j, w, {"center", "size", "yaw", "area"}, error) : !Fields(j, w, {"center", "size", "yaw"}, error)) {
+    return false;
+  }
+  if (area) {
+    *area = NavArea::Road;
+    if (j.contains("area") && !Area(j["area"], Where{w.file, w.path + ".area"}, area, error)) return false;
+  }
   float c[3], s[3] = {0, 0, 0};
   if (!Vector(j["center"], Where{w.file, w.path + ".center"}, 3, c, error)) return false;
   if (!Vector(j["size"], Where{w.file, w.path + ".size"}, std::size_t(dims), s, error)) return false;
@@ -180,12 +196,14 @@ bool ParseNavSourceJson(std::string_view text, const std::filesystem::path& base
       }
       Vec3 center, size;
       float yaw = 0;
-      if (!Shape(item, w, key == "quads" ? 2 : 3, &center, &size, &yaw, error)) return false;
+      NavArea area = NavArea::Road;
+      const bool walkable = key != "obstacles";
+      if (!Shape(item, w, key == "quads" ? 2 : 3, &center, &size, &yaw, walkable ? &area : nullptr, error)) return false;
       if (key == "quads") {
-        g->AddQuad(center, size.x, size.z, yaw);
+        g->AddQuad(center, size.x, size.z, yaw, area);
       } else {
         const NavBox box{center, size * 0.5f, yaw};
-        key == "boxes" ? g->AddBox(box) : g->AddObstacle(box);
+        key == "boxes" ? g->AddBox(box, area) : g->AddObstacle(box);
       }
     }
   }

@@ -6,13 +6,15 @@
 // JSON, every field named (unknown fields are errors, so a typo is never silently ignored):
 //   {
 //     "settings":  { "cellSize": 0.3, "agentRadius": 0.5, ... any NavBuildSettings field },
-//     "quads":     [ { "center": [x, y, z], "size": [sx, sz], "yaw": 0 } ],
-//     "boxes":     [ { "center": [x, y, z], "size": [sx, sy, sz], "yaw": 0 } ],
+//     "quads":     [ { "center": [x, y, z], "size": [sx, sz], "yaw": 0, "area": "Road" } ],
+//     "boxes":     [ { "center": [x, y, z], "size": [sx, sy, sz], "yaw": 0, "area": "Road" } ],
 //     "obstacles": [ { "center": [x, y, z], "size": [sx, sy, sz], "yaw": 0 } ],
 //     "meshes":    [ "relative/to/this/file.obj" ]
 //   }
 // quads are walkable floors, boxes are solids with a walkable top, obstacles block and are
-// never walkable; sizes are full sizes in metres, yaw in degrees.
+// never walkable; sizes are full sizes in metres, yaw in degrees. "yaw" and "area" may be
+// left out; area is a name of nav_area.h ("Road", "Pavement", "Park", "Forecourt"), Road
+// when not given, and so is every face of an OBJ mesh.
 #pragma once
 #include <filesystem>
 #include <string>

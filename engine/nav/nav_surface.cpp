@@ -8,7 +8,9 @@
 
 namespace ks {
 
-void NavMeshSource::Reflect(ClassBuilder<NavMeshSource>& c) { c.Field("kind", &NavMeshSource::kind).Field("size", &NavMeshSource::size); }
+void NavMeshSource::Reflect(ClassBuilder<NavMeshSource>& c) {
+  c.Field("kind", &NavMeshSource::kind).Field("size", &NavMeshSource::size).Field("area", &NavMeshSource::area);
+}
 KS_DEFINE_COMPONENT(NavMeshSource)
 
 bool NavMeshSource::WorldBox(NavBox* box, std::string* error) const {
@@ -24,6 +26,22 @@ bool NavMeshSource::WorldBox(NavBox* box, std::string* error) const {
   // The yaw of the object's forward direction; a box is only turned about the vertical.
   const Vec3 f = object().forward();
   box->yawDegrees = (std::abs(f.x) + std::abs(f.z) > 1e-6f) ? std::atan2(f.x, f.z) * kRad2Deg : 0.0f;
+  return true;
+}
+
+bool NavMeshSource::AddTo(NavGeometry* geometry, std::string* error) const {
+  NavBox box;
+  if (!WorldBox(&box, error)) return false;
+  if (kind == NavSourceKind::Obstacle) {
+    geometry->AddObstacle(box);
+    return true;
+  }
+  // A scene file can only name a known area; code can cast anything into the enum.
+  if (!ValidNavArea(int(area))) {
+    *error = Cat("NavMeshSource.area ", int(area), " is not one of ", NavAreaList());
+    return false;
+  }
+  geometry->AddBox(box, area);
   return true;
 }
 
@@ -53,18 +71,12 @@ std::shared_ptr<const NavMesh> NavMeshSurface::Bake(std::string* error) const {
   bool walkable = false;
   for (NavMeshSource* s : object().GetComponentsInChildren<NavMeshSource>()) {
     if (!s->enabled()) continue;
-    NavBox box;
     std::string why;
-    if (!s->WorldBox(&box, &why)) {
+    if (!s->AddTo(&geometry, &why)) {
       *error = s->gameObject()->Path() + ": " + why;
       return nullptr;
     }
-    if (s->kind == NavSourceKind::Walkable) {
-      geometry.AddBox(box);
-      walkable = true;
-    } else {
-      geometry.AddObstacle(box);
-    }
+    walkable = walkable || s->kind == NavSourceKind::Walkable;
   }
   if (!walkable) {
     *error = "no enabled NavMeshSource of kind Walkable on it or below it";

@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_asset.h"
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/nav_settings.h"
@@ -35,9 +36,14 @@ class NavMeshSource : public Component {
 public:
   NavSourceKind kind = NavSourceKind::Walkable;
   Vec3 size{1, 1, 1};  // full size in metres, before the object's scale
+  // What a Walkable box's top is (nav_area.h); an Obstacle has none. Road when not given.
+  NavArea area = NavArea::Road;
 
   // The box in world space; false, with *error naming the field, for a bad size.
   bool WorldBox(NavBox* box, std::string* error) const;
+  // Adds the box to *geometry, walkable in its area or as an obstacle; false, with *error
+  // naming the field, for a bad size or an area that is none of nav_area.h's.
+  bool AddTo(NavGeometry* geometry, std::string* error) const;
 };
 
 class NavigationSystem;

@@ -4,6 +4,7 @@
 // scenes; these types put it into them and never change a mesh once it is built.
 #pragma once
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_asset.h"
 #include "engine/nav/nav_path.h"
 #include "engine/nav/nav_surface.h"

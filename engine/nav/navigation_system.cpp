@@ -242,6 +242,10 @@ void NavigationSystem::OnLateFrame(Engine& engine) {
 // ---- paths
 
 bool NavigationSystem::CalculatePath(Engine& engine, Vec3 from, Vec3 to, NavMeshPath& path) {
+  return CalculatePath(engine, from, to, NavAreaFilter{}, path);
+}
+
+bool NavigationSystem::CalculatePath(Engine& engine, Vec3 from, Vec3 to, const NavAreaFilter& filter, NavMeshPath& path) {
   const NavigationSystem* s = engine.module<NavigationSystem>();
   if (!s || !s->active_) {
     path.ClearCorners();
@@ -249,7 +253,7 @@ bool NavigationSystem::CalculatePath(Engine& engine, Vec3 from, Vec3 to, NavMesh
   }
   NavMesh::Path found;
   found.corners.swap(path.corners);  // reuses the caller's storage
-  s->active_->CalculatePath(from, to, &found);
+  s->active_->CalculatePath(from, to, filter, &found);
   path.corners.swap(found.corners);
   path.status = !found.found ? NavMeshPathStatus::PathInvalid
                 : found.complete ? NavMeshPathStatus::PathComplete

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/nav/nav_area.h"
 #include "engine/nav/nav_crowd.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_path.h"
@@ -62,6 +63,10 @@ public:
   // or partial (path.status tells which); false, with no corners and PathInvalid, when an
   // end is not near the mesh or the engine has no navigation mesh.
   static bool CalculatePath(Engine& engine, Vec3 from, Vec3 to, NavMeshPath& path);
+  // The same over the filter's areas only, at its costs (nav_area.h): both ends snap to
+  // polygons of those areas, and a target reachable only across others gives PathPartial.
+  // An invalid filter gives false and PathInvalid, with one log line naming the fault.
+  static bool CalculatePath(Engine& engine, Vec3 from, Vec3 to, const NavAreaFilter& filter, NavMeshPath& path);
 
 private:
   friend class NavMeshAgent;

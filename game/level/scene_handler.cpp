@@ -102,6 +102,7 @@ void SceneHandler::Reflect(ClassBuilder<SceneHandler>& c) {
       .Op("InstructionLevel", &Self::InstructionLevel)
       .Op("PlaneInstruction", &Self::PlaneInstruction)
       .Op("HeadLightInstruction2", &Self::HeadLightInstruction2);
+  ReflectTutorial(c);
 
   // After the route line and the bus controller have started: the start routine writes the
   // route's target, and the bus meets its first frame with the fuel of the scene (so the
@@ -367,12 +368,8 @@ Object* SceneHandler::InstructionPanel() { return link_.Child(PopUp(), "Instruct
 
 AdCalls SceneHandler::Ads() { return AdCalls(engine(), link_); }
 
-// ---- tutorial entries ------------------------------------------------------------------------
+// ---- the flying tutorial's entry (the driving tutorial is in scene_handler_tutorial.cpp) ----
 
-void SceneHandler::InstructionLevel() { Log::Info("SceneHandler: the driving tutorial is not part of this build"); }
 void SceneHandler::PlaneInstruction() { Log::Info("SceneHandler: the flying tutorial is not part of this build"); }
-void SceneHandler::HeadLightInstruction2() {
-  Log::Info("SceneHandler: the headlight instruction is not part of this build");
-}
 
 }  // namespace ks

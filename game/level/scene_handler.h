@@ -13,6 +13,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/by_name.h"
@@ -141,11 +142,27 @@ public:
   void SetTaskPerLanguage(LevelMessage m);
   std::string GetTextPerLanguage(LevelMessage m);
 
-  // ---- tutorial entries: the step chains arrive with the tutorials; until then each entry
-  // only logs that it was reached.
+  // ---- the driving tutorial (scene_handler_tutorial.cpp). InstructionLevel and
+  // HeadLightInstruction2 are its entries; every other step is reached only by a scheduled
+  // call that names it.
   void InstructionLevel();
-  void PlaneInstruction();
+  void HeadLightInstruction();
+  void CheckForHeadLight();
   void HeadLightInstruction2();
+  void CheckForHeadLight2();
+  void StartInstructions();
+  void CheckForStart();
+  void CheckForReverse();
+  void CheckForAccelerator();
+  void CheckForBreak();
+  void CheckForDrive();
+  void CheckForForward();
+  void CheckForSteer();
+  void CheckForPark();
+
+  // ---- the flying tutorial arrives with its own step chain; until then the entry only logs
+  // that it was reached.
+  void PlaneInstruction();
 
   // ---- shared helpers
   // The device clock's night hours: 0 to 6 and 18 to 23.
@@ -155,6 +172,18 @@ public:
   Stages* StageRecord(int stage);
 
 private:
+  // Registers the driving tutorial's steps (scene_handler_tutorial.cpp).
+  static void ReflectTutorial(ClassBuilder<SceneHandler>& c);
+  // The headlight step of both variants; `nextCheck` polls for the lights.
+  void HeadLightStep(const char* nextCheck);
+  // One row of the tutorial's step chain: poll again, or act and schedule the next check.
+  void TutorialStep(std::size_t row);
+  // The hand copies the pose of the anchor named `anchor` (the overlay's own first).
+  void PointHand(std::string_view anchor);
+  void OpenParkingSpot();
+  void ShowTutorialOverlay();
+  bool BusFlag(const char* field);
+
   Coroutine DelayedInstruction(std::string Title, float delayTime);
   Coroutine ProbeThenOfferVideo(Ref<Object> button);
 

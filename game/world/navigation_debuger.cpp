@@ -7,6 +7,14 @@ namespace ks {
 
 Ref<NavigationDebuger> NavigationDebuger::Instance;
 
+NavAreaFilter RouteRoadFilter() { return NavAreaFilter::Only(NavAreaBit(NavArea::Road)); }
+
+// A metre of pavement costs as much as twenty of road: a kerb is only crossed where the
+// target cannot be reached otherwise, and then at the nearest place.
+NavAreaFilter RouteFallbackFilter() {
+  return NavAreaFilter{}.Cost(NavArea::Forecourt, 2).Cost(NavArea::Pavement, 20).Cost(NavArea::Park, 50);
+}
+
 void NavigationDebuger::Start() {
   Instance = this;
   Path = NavMeshPath{};
@@ -35,7 +43,12 @@ bool NavigationDebuger::ComputePath() {
     Path.ClearCorners();
     return false;
   }
-  return NavigationSystem::CalculatePath(engine(), gameObject()->position(), Target->position(), Path);
+  const Vec3 from = gameObject()->position(), to = Target->position();
+  if (NavigationSystem::CalculatePath(engine(), from, to, RouteRoadFilter(), Path) &&
+      Path.status == NavMeshPathStatus::PathComplete) {
+    return true;
+  }
+  return NavigationSystem::CalculatePath(engine(), from, to, RouteFallbackFilter(), Path);
 }
 
 void NavigationDebuger::Reflect(ClassBuilder<NavigationDebuger>& c) {

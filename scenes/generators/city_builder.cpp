@@ -27,6 +27,10 @@ constexpr float kForecourtTop = 0.06f;
 constexpr float kMarkingY = 0.06f;
 constexpr float kOutlineY = 0.09f;
 constexpr float kPadY = 0.11f;
+// The corner map's markers: on a render layer of their own, which the map camera draws and the
+// driving cameras leave out, and above the tallest roof.
+constexpr int kMapLayer = 8;
+constexpr float kMapIconHeight = 48;
 
 class Builder {
 public:
@@ -113,6 +117,10 @@ private:
   }
 
   void Nav(Object& o, const char* kind, Vec3 size) { make_.Required(o, "NavMeshSource", {{"kind", kind}, {"size", size}}); }
+  // A walkable source in a navigation area: the route line keeps to "Road", walkers go anywhere.
+  void Nav(Object& o, const char* kind, Vec3 size, const char* area) {
+    make_.Required(o, "NavMeshSource", {{"kind", kind}, {"size", size}, {"area", area}});
+  }
 
   // Four thin bars around a w x l rectangle on the road.
   void Outline(Object& o, float w, float l, const std::string& material) {
@@ -169,7 +177,7 @@ private:
       Object* o = Add(roads, std::move(name), At(r.Center(), kRoadTop - kRoadThickness / 2));
       o->SetLocalScale({M(r.SizeX()), kRoadThickness, M(r.SizeZ())});
       Draw(*o, "Cube", "CityAsphalt");
-      Nav(*o, "Walkable", {1, 1, 1});
+      Nav(*o, "Walkable", {1, 1, 1}, "Road");
     };
     for (const Segment& s : p_.segments) slab(Cat(s.alongX ? "RoadX" : "RoadZ", s.line, "_", s.index), s.rect);
     const int nx = p_.d.blocksX;
@@ -215,11 +223,13 @@ private:
       o->SetTag("Terrain");
       const Vec3 size{M(b.rect.SizeX()), kerb, M(b.rect.SizeZ())};
       Box(*o, {0, 0, 0}, size);
-      Nav(*o, "Walkable", size);
+      Nav(*o, "Walkable", size, "Pavement");
       Shape(*o, "Pavement", "Cube", {0, 0, 0}, size, "CityPavement");
       if (b.park) {
         const Rect lawn = b.rect.Inset(p_.pavement);
-        Shape(*o, "Lawn", "Cube", {0, kerb / 2 + 0.04f, 0}, {M(lawn.SizeX()), 0.02f, M(lawn.SizeZ())}, "CityGrass");
+        Object* grass = Shape(*o, "Lawn", "Cube", {0, kerb / 2 + 0.04f, 0}, {M(lawn.SizeX()), 0.02f, M(lawn.SizeZ())}, "CityGrass");
+        // Laid on the block's walkable top, the lawn's own floor makes that part of it park.
+        Nav(*grass, "Walkable", {1, 1, 1}, "Park");
       }
       made.push_back(o);
     }
@@ -273,6 +283,7 @@ private:
   // A site's frame: +z along the road, +x away from it (see Site).
   void Sites(Object& pumps, Object& garages) {
     int fuel = 0, shops = 0, sheds = 0;
+    Value::List fuelMarkers, shopMarkers;
     for (const Site& s : p_.sites) {
       const float len = M(s.length);
       Object& parent = s.kind == SiteKind::Garage ? garages : pumps;
@@ -282,7 +293,7 @@ private:
       // The forecourt lies at road level beside the kerbless outer ring road.
       Object* yard = Shape(*site, "Forecourt", "Cube", {8, kForecourtTop - kRoadThickness / 2, 0}, {16, kRoadThickness, len - 4},
                            "CityForecourt");
-      Nav(*yard, "Walkable", {1, 1, 1});
+      Nav(*yard, "Walkable", {1, 1, 1}, "Forecourt");
       const Vec3 zoneAt{M(kZoneWidth) / 2 + 2, M(kZoneHeight) / 2, 0};
       const Vec3 zoneSize{M(kZoneWidth), M(kZoneHeight), M(kZoneLength)};
       switch (s.kind) {
@@ -291,6 +302,7 @@ private:
           Object* trigger = Add(*station, "Trigger", zoneAt);
           Box(*trigger, {0, 0, 0}, zoneSize, true);
           make_.Optional(*trigger, "BorderChange", {{"isFuelPump", true}});
+          if (Component* script = make_.Optional(*trigger, "FuelScript", {})) SetTemplate(*script, "FuelCanvas", "FuelCanvas");
           Shape(*station, "Island", "Cube", {7.4f, 0.125f, 0}, {1.2f, 0.25f, 10}, "CityConcrete");
           for (int k = 0; k < 2; ++k) {
             Object* pump = Shape(*station, Cat("Pump", k), "Cube", {7.4f, 1.15f, k == 0 ? -3.0f : 3.0f}, {0.8f, 1.8f, 0.6f}, "CityPump");
@@ -303,7 +315,7 @@ private:
             Shape(*pillar, "Post", "Cube", {0, 0, 0}, {0.4f, 5.25f, 0.4f}, "CityConcrete");
           }
           Hall(*site, {23, 0, 0}, {10, 5, 16}, "CityStationShop");
-          Add(*site, "MapMarker", {zoneAt.x, 0.1f, 0});
+          fuelMarkers.push_back(Value(ObjectValue{MapMarker(*site, {zoneAt.x, 0.1f, 0}, Yaw(s.heading), true)}));
           break;
         }
         case SiteKind::Workshop: {
@@ -312,15 +324,61 @@ private:
           Object* trigger = Add(*service, "Trigger", zoneAt);
           Box(*trigger, {0, 0, 0}, zoneSize, true);
           make_.Optional(*trigger, "BorderChange", {{"isWorkshop", true}});
+          if (Component* script = make_.Optional(*trigger, "HealScript", {})) SetTemplate(*script, "HealthCanvas", "HealthCanvas");
           Shape(*service, "Pad", "Cube", {zoneAt.x, kPadY, 0}, {zoneSize.x, 0.01f, zoneSize.z}, "CityServicePad");
           Shape(*service, "Sign", "Cube", {7.4f, 1.5f, -7.8f}, {0.2f, 3, 1.6f}, "CityServiceSign");
           Hall(*site, {23, 0, 0}, {12, 7, 20}, "CityWorkshopHall");
-          Add(*site, "MapMarker", {zoneAt.x, 0.1f, 0});
+          shopMarkers.push_back(Value(ObjectValue{MapMarker(*site, {zoneAt.x, 0.1f, 0}, Yaw(s.heading), false)}));
           break;
         }
         case SiteKind::Garage: Garage(*site); break;
       }
     }
+    // The map shows the nearest station and workshop to the bus (found by its tag).
+    make_.Optional(pumps, "MapDistanceManger", {{"FuelPump", Value(std::move(fuelMarkers))}, {"Workshop", Value(std::move(shopMarkers))}});
+  }
+
+  // A site's marker on the corner map: an icon high above the site (over every roof and the
+  // fuel canopy), drawn on the map layer only and turned north-up whatever the site's heading.
+  Object* MapMarker(Object& site, Vec3 at, float siteYaw, bool fuel) {
+    Object* marker = Add(site, "MapMarker", at);
+    Object* icon = Add(*marker, "Icon", {0, kMapIconHeight - at.y, 0}, -siteYaw);
+    const std::string disc = fuel ? "MapMarkerFuel" : "MapMarkerWorkshop";
+    MapShape(*icon, "Rim", "Cylinder", {0, -0.1f, 0}, {22, 0.1f, 22}, "MapMarkerSymbol");
+    MapShape(*icon, "Disc", "Cylinder", {0, 0, 0}, {20, 0.2f, 20}, disc);
+    if (fuel) {
+      // A pump seen from the front: its body with a window, and the hose to the nozzle.
+      MapShape(*icon, "Body", "Cube", {-1.5f, 0.3f, -0.6f}, {6, 0.3f, 9}, "MapMarkerSymbol");
+      MapShape(*icon, "Window", "Cube", {-1.5f, 0.35f, 1.6f}, {3.8f, 0.3f, 2.6f}, disc);
+      MapShape(*icon, "Hose", "Cube", {3.3f, 0.3f, -0.4f}, {1.1f, 0.3f, 6.4f}, "MapMarkerSymbol");
+      MapShape(*icon, "Nozzle", "Cube", {2.6f, 0.3f, 2.9f}, {2.5f, 0.3f, 1.1f}, "MapMarkerSymbol");
+    } else {
+      // A wrench across the disc, its open jaw to the top right.
+      MapShape(*icon, "Handle", "Cube", {-0.8f, 0.3f, -0.8f}, {2.2f, 0.3f, 11}, "MapMarkerSymbol", {0, 45, 0});
+      MapShape(*icon, "Head", "Cylinder", {2.6f, 0.3f, 2.6f}, {5.6f, 0.3f, 5.6f}, "MapMarkerSymbol");
+      MapShape(*icon, "Jaw", "Cube", {3.6f, 0.35f, 3.6f}, {2.0f, 0.3f, 3.6f}, disc, {0, 45, 0});
+      MapShape(*icon, "Tail", "Cylinder", {-4.6f, 0.3f, -4.6f}, {3.2f, 0.3f, 3.2f}, "MapMarkerSymbol");
+    }
+    return marker;
+  }
+
+  void MapShape(Object& icon, std::string name, const char* primitive, Vec3 center, Vec3 size, const std::string& material,
+                Vec3 euler = {}) {
+    Object* o = Shape(icon, std::move(name), primitive, center, size, material, euler);
+    if (Component* r = o->GetComponent("MeshRenderer")) make_.Set(*r, {"layer", kMapLayer});
+  }
+
+  // The animation a station's zone creates, when the game's templates can be loaded.
+  void SetTemplate(Component& script, const char* field, const std::string& prefab) {
+    auto it = templates_.find(prefab);
+    if (it == templates_.end()) {
+      std::string why = "no asset store";
+      std::shared_ptr<Asset> t = assets_ ? assets_->Get("Prefab", prefab, &why) : nullptr;
+      // One line per template: the station is built, and refuses to serve without it.
+      if (!t) Log::Warning("city: template '", prefab, "' cannot be loaded: ", why);
+      it = templates_.emplace(prefab, t).first;
+    }
+    if (it->second) make_.Set(script, {field, AssetValue{it->second}});
   }
 
   // A building of a site on the ground at `base` (its centre at ground level).
@@ -421,6 +479,11 @@ private:
       Shape(*arrow, "Sign", "Cube", {0, 0, 0}, {1.0f, 1.0f, 0.2f}, "CityZoneArrow", {0, 0, 45});
       Outline(*Add(*o, "OrangeBorder"), size.x, size.z, "CityZoneOrange");
       Outline(*Add(*o, "BlueBorder", {}, 0, false), size.x, size.z, "CityZoneBlue");
+      // The destination on the corner map: a green pin the director shows for the level played.
+      Object* icon = Add(*o, "MapIcon", {0, kMapIconHeight, 0}, 0, false);
+      MapShape(*icon, "Rim", "Cylinder", {0, -0.1f, 0}, {20, 0.1f, 20}, "MapMarkerSymbol");
+      MapShape(*icon, "Pin", "Cylinder", {0, 0, 0}, {15, 0.1f, 15}, "MapMarkerDestination");
+      make_.Optional(*o, "MapMarker", {});
     }
   }
 
@@ -434,6 +497,7 @@ private:
   AssetStore* assets_;
   ComponentMaker make_;
   std::map<std::string, std::shared_ptr<Asset>> materials_;
+  std::map<std::string, std::shared_ptr<Asset>> templates_;
 };
 
 }  // namespace

@@ -12,7 +12,10 @@
 //   Lights             the lamps' lights, inactive: the level director switches them on at night
 //   PumpsAndWorkshops  "FuelStation<n>" and "Workshop<n>" beside the outer ring road; each
 //                      holds its visible service object ("Pumps", "Service") whose child
-//                      "Trigger" is the bus-sized zone their components go on, and "MapMarker"
+//                      "Trigger" is the bus-sized zone their components go on (FuelScript or
+//                      HealScript with its animation template, and BorderChange), and
+//                      "MapMarker", whose "Icon" is for the corner map (render layer 8);
+//                      the MapDistanceManger on PumpsAndWorkshops lists the markers
 //   Garages            "Garage<n>": a drive-through shed whose "Trigger" has the child "Door"
 //   Traffic            "Car<n>" on a loop of waypoints around a block: kinematic body, a
 //                      trigger "Front" and a rear "Back" tagged "CarBack"; PathTween moves it
@@ -23,8 +26,9 @@
 //   toRoad             stage 0 level 2's guide arrow, inactive
 //
 // The renderer's components (MeshRenderer, Light) and the game's (TriggerCheck, BorderChange,
-// PracticeTrigger, VehiclesAI, NPCmove, GarageScript) are added when their classes are
-// registered; materials come from the engine's asset store when it can load them. Colliders,
+// PracticeTrigger, VehiclesAI, NPCmove, GarageScript, FuelScript, HealScript,
+// MapDistanceManger) are added when their classes are registered; materials and the stations'
+// animation templates come from the engine's asset store when it can load them. Colliders,
 // bodies, navigation sources and tweens are required.
 // Part of scenes/generators; depends on engine/core and the plan.
 #pragma once

@@ -10,16 +10,11 @@ bool CollectNavGeometry(const Object& root, NavGeometry& geometry, std::string& 
   // whole city, not for what one level shows).
   for (NavMeshSource* s : root.GetComponentsInChildren<NavMeshSource>(/*includeInactive=*/true)) {
     if (!s->enabled()) continue;
-    NavBox box;
     std::string why;
-    if (!s->WorldBox(&box, &why)) {
+    if (!s->AddTo(&geometry, &why)) {
       error = s->gameObject()->Path() + ": " + why;
       return false;
     }
-    if (s->kind == NavSourceKind::Walkable)
-      geometry.AddBox(box);
-    else
-      geometry.AddObstacle(box);
   }
   return true;
 }

@@ -14,11 +14,12 @@ class Object;
 
 namespace ks::gen {
 
-// Walkable boxes and obstacles of every enabled NavMeshSource at or below `root` (a
-// template tree or a live one), in world space. False with `error` naming the object.
+// Walkable boxes (each in its source's area: roads, pavements, lawns, forecourts) and
+// obstacles of every enabled NavMeshSource at or below `root` (a template tree or a live
+// one), in world space. False with `error` naming the object.
 bool CollectNavGeometry(const Object& root, NavGeometry& geometry, std::string& error);
 
-// Pedestrians are the smallest agents; the route line walks the same mesh.
+// Pedestrians are the smallest agents; the route line uses the same mesh, on its roads.
 NavBuildSettings CityNavSettings();
 
 }  // namespace ks::gen

@@ -10,6 +10,10 @@ ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(os.path.join(os.pa
 PRESET = json.loads("\n".join(l for l in open(os.path.join(ROOT, "engine/vehicle/presets/CityBus.prefab.json")) if not l.lstrip().startswith("//")))
 
 
+# The driving cameras leave out layer 8 (the minimap's station icons, drawn high above the
+# sites) and layer 9 (the emergency animations' own set, drawn by their own camera).
+DRIVING_CAMERA_MASK = ~((1 << 8) | (1 << 9))
+
 def r(v):
     out = []
     for x in v:
@@ -239,7 +243,7 @@ children = [
     obj("Light", children=lamps),
     obj("BUS_Updated2", children=[obj("BUS", children=model)]),
     obj("SecondCamera", [-0.55, 2.28, 5.05], [6, 0, 0], active=False,
-        comps=[{"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.05, "farClipPlane": 600}]),
+        comps=[{"type": "Camera", "fieldOfView": 62, "nearClipPlane": 0.05, "farClipPlane": 600, "cullingMask": DRIVING_CAMERA_MASK}]),
     smoke("Smoke1", [0.5, 3.0, -5.4], 9, [2.0, 3.0], [0, 1.4, 0], 0.5, 2.6, [0.85, 0.85, 0.85, 0.45], 0.3),
     smoke("Smoke2", [-0.4, 3.0, -5.0], 20, [2.5, 3.5], [0, 1.8, 0], 0.7, 3.6, [0.32, 0.32, 0.33, 0.7], 0.5),
     smoke("Smoke3", [0, 3.0, -4.5], 34, [3.0, 4.5], [0, 2.2, 0], 0.9, 5.0, [0.07, 0.07, 0.07, 0.85], 0.9),
@@ -294,7 +298,7 @@ def rig(name, cam, follow, camera, active):
 
 chase = rig("ChaseCamera", {"name": "MainCamera", "tag": "MainCamera"},
             {"distance": 13, "height": 4.8, "targetOffset": [0, 1.6, 4], "positionDamping": 6, "rotationDamping": 4},
-            [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 600},
+            [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 600, "cullingMask": DRIVING_CAMERA_MASK},
              {"type": "CameraShake", "enabled": False, "shakeAmount": 3.2}], True)
 write(os.path.join(ROOT, "scenes/prefabs/ChaseCamera.prefab.json"),
       "// The chase view (view 0): a rig that follows the object tagged \"Player\" from behind and above.\n"
@@ -302,7 +306,7 @@ write(os.path.join(ROOT, "scenes/prefabs/ChaseCamera.prefab.json"),
       "// until a bump) jolts it by 0.3 m and 3.2 degrees about its place on the rig.\n", chase)
 far = rig("FarCam", {"name": "FarCamera"},
           {"distance": 30, "height": 16, "targetOffset": [0, 0.5, 6], "positionDamping": 3, "rotationDamping": 2},
-          [{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.5, "farClipPlane": 800}], False)
+          [{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.5, "farClipPlane": 800, "cullingMask": DRIVING_CAMERA_MASK}], False)
 write(os.path.join(ROOT, "scenes/prefabs/FarCam.prefab.json"),
       "// The far view (view 2): a rig high above and well behind the object tagged \"Player\". Its first\n"
       "// child is the camera the HUD switches on and off (off at first: the chase view opens the level).\n", far)

@@ -8,6 +8,7 @@
 #include "engine/render/components/camera_component.h"
 #include "engine/render/components/light_component.h"
 #include "engine/render/components/line_renderer.h"
+#include "engine/render/components/map_marker.h"
 #include "engine/render/components/mesh_renderer.h"
 #include "engine/render/components/particle_system.h"
 
@@ -394,6 +395,7 @@ void RegisterRenderClasses() {
   ParticleSystem::StaticClass();
   CameraComponent::StaticClass();
   LightComponent::StaticClass();
+  MapMarker::StaticClass();
 }
 
 }  // namespace ks

@@ -82,5 +82,19 @@ TEST_F(Catalogue, PlayingALevelPutsTheBusOnItsStart) {
   }
 }
 
+TEST_F(Catalogue, OnlyThePlayedLevelsDestinationShowsOnTheCornerMap) {
+  Play(1, 2);
+  const Levels* r = Director().LevelRecord(1, 2);
+  ASSERT_TRUE(r && r->FinalPosition);
+  RunSeconds(0.1);
+  const Object* pin = r->FinalPosition->Find("MapIcon");
+  ASSERT_TRUE(pin);
+  EXPECT_TRUE(pin->activeInHierarchy());
+  int shown = 0;
+  for (Object* marker : engine().Find("Positions")->Children())
+    if (const Object* icon = marker->Find("MapIcon"); icon && icon->activeInHierarchy()) ++shown;
+  EXPECT_EQ(shown, 1);
+}
+
 }  // namespace
 }  // namespace ks::level0

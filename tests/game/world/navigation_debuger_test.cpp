@@ -1,6 +1,7 @@
 // The route line: registered before the level director's start, drawn along a path on the
 // navigation mesh to its target, recomputed once a second (so a new target or a new path
-// shows within a second), hidden while there is no path.
+// shows within a second), hidden while there is no path; on roads only, where a park beside
+// them is the shortcut, leaving them only for a target off them.
 #include "game/world/navigation_debuger.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,78 @@ TEST_F(RouteLineTest, WithoutALineRendererTheRouteIsStillKept) {
   Log::SetEcho(true);
   EXPECT_TRUE(line->haspath);
   EXPECT_FALSE(line->Path.corners.empty());
+}
+
+// A road in a U round a park (the 32 m shortcut between the arms' ends; the road is 90 m)
+// and a forecourt off the right arm.
+class RouteAreasTest : public RouteLineTest {
+protected:
+  RouteAreasTest() {
+    NavGeometry g;
+    g.AddQuad({-16, 0, 0}, 8, 40, 0, NavArea::Road);
+    g.AddQuad({16, 0, 0}, 8, 40, 0, NavArea::Road);
+    g.AddQuad({0, 0, 16}, 24, 8, 0, NavArea::Road);
+    g.AddQuad({0, 0, -4}, 24, 32, 0, NavArea::Park);
+    g.AddQuad({25, 0, 0}, 10, 12, 0, NavArea::Forecourt);
+    std::string error;
+    auto mesh = NavMesh::Build(g, NavBuildSettings{}, &error);
+    EXPECT_NE(mesh, nullptr) << error;
+    engine.module<NavigationSystem>()->SetMesh(std::move(mesh));
+  }
+  // Metres of the drawn line further than `margin` inside the park.
+  float InPark(float margin) const {
+    const auto& p = drawn->positions;
+    float inside = 0;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      const int steps = 200;
+      for (int k = 0; k < steps; ++k) {
+        const Vec3 q = glm::mix(p[i - 1], p[i], (float(k) + 0.5f) / steps);
+        if (q.x > -12 + margin && q.x < 12 - margin && q.z > -20 + margin && q.z < 12 - margin)
+          inside += glm::distance(p[i - 1], p[i]) / steps;
+      }
+    }
+    return inside;
+  }
+  float Length() const {
+    float sum = 0;
+    for (std::size_t i = 1; i < drawn->positions.size(); ++i) sum += glm::distance(drawn->positions[i - 1], drawn->positions[i]);
+    return sum;
+  }
+};
+
+TEST_F(RouteAreasTest, KeepsToTheRoadWhereTheParkIsTheShortcut) {
+  Object* stop = Point("Stop", {16, 0, -16});
+  NavigationDebuger* line = Line(stop);
+  line->gameObject()->SetPosition({-16, 0, -16});
+  Frames(1);
+  ASSERT_TRUE(line->haspath);
+  EXPECT_EQ(line->Path.status, NavMeshPathStatus::PathComplete);
+  EXPECT_LT(EndDistance(*line, stop), 0.5f);
+  EXPECT_GT(Length(), 75.0f);
+  EXPECT_EQ(InPark(0.6f), 0.0f);
+  // The same mesh's shortest path does take the park: the line's is a choice, not the map.
+  NavMeshPath any;
+  ASSERT_TRUE(NavigationSystem::CalculatePath(engine, {-16, 0, -16}, stop->position(), any));
+  EXPECT_EQ(any.corners.size(), 2u);
+}
+
+TEST_F(RouteAreasTest, ATargetOffTheRoadIsStillShownTheWay) {
+  // On the forecourt, and in the park: neither is a road, both are still shown the way.
+  Object* pumps = Point("Pumps", {26, 0, 2});
+  NavigationDebuger* line = Line(pumps);
+  line->gameObject()->SetPosition({-16, 0, -16});
+  Frames(1);
+  ASSERT_TRUE(line->haspath);
+  EXPECT_EQ(line->Path.status, NavMeshPathStatus::PathComplete);
+  EXPECT_LT(EndDistance(*line, pumps), 0.5f);
+  EXPECT_EQ(InPark(0.6f), 0.0f) << "the forecourt is reached by road";
+
+  Object* bench = Point("Bench", {0, 0, 8});  // 4 m into the park from the top road
+  line->Target = bench;
+  Frames(61);
+  ASSERT_TRUE(line->haspath);
+  EXPECT_EQ(line->Path.status, NavMeshPathStatus::PathComplete);
+  EXPECT_LT(EndDistance(*line, bench), 0.5f);
 }
 
 }  // namespace
