@@ -210,12 +210,10 @@ bool NavMesh::SamplePosition(Vec3 p, float maxDistance, Vec3* out, NavArea* area
   Vec3 nearest;
   if (!impl_->Snap(p, Vec3(maxDistance), impl_->all, &ref, &nearest)) return false;
   if (glm::distance(p, nearest) > maxDistance) return false;
+  unsigned char a = 0;
+  if (area && dtStatusFailed(impl_->data->mesh->getPolyArea(ref, &a))) return false;
+  if (area) *area = NavArea(a);  // the bake and the file check give known areas only
   if (out) *out = nearest;
-  if (area) {
-    unsigned char a = 0;
-    if (dtStatusFailed(impl_->data->mesh->getPolyArea(ref, &a))) return false;
-    *area = NavArea(a);  // the file check allows known areas only
-  }
   return true;
 }
 

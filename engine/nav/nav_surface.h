@@ -5,6 +5,7 @@
 // without one, bakes a mesh from the enabled NavMeshSource boxes on its object and the active
 // objects below it, when it is first enabled (BuildNavMesh bakes again): a quick way to give
 // a small scene or a test a mesh. A city bakes offline (tools/navbake) and ships the file.
+// Each walkable source's top is baked in its navigation area (nav_area.h), Road by default.
 #pragma once
 #include <memory>
 #include <string>
