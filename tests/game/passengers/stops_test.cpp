@@ -316,12 +316,16 @@ TEST_F(Trip, TheOtherEndHandlerOnlyHandsControlBack) {
   Object* anim = engine.CreateObject("Cutscene");
   anim->SetTag("Animation");
   auto* end = anim->AddComponent<OnPickupComplete>();
+  Ref<Object> animRef;
+  animRef.reset(anim);
   Step();
   ASSERT_TRUE(end->CallOperation("ReturnToLastPostion", Value{}));
   Step();
   EXPECT_TRUE(hud->activeSelf());
   EXPECT_FALSE(bc->SystemPause);
-  EXPECT_TRUE(anim->destroyPending() || !engine.FindWithTag("Animation"));
+  // Removed at the end of that frame: read through a reference, which goes null with it.
+  EXPECT_TRUE(!animRef || animRef->destroyPending());
+  EXPECT_EQ(engine.FindWithTag("Animation"), nullptr);
   Step();
   EXPECT_FALSE(sh->LevelCompleteShown);
   EXPECT_NE(SceneHandler::Task, kDropTask) << "no drop task from this handler";
