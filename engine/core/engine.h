@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/callback_list.h"
 #include "engine/core/component.h"
 #include "engine/core/coroutine_runner.h"
 #include "engine/core/device.h"
@@ -105,6 +106,9 @@ public:
   // A scene path "/A/B/C" (from a root; "#N" picks the N-th child); inactive objects included.
   Object* FindPath(std::string_view path) const;
   std::size_t objectCount() const { return objectCount_; }
+  // How many components the callback reaches (started, enabled on an active object, and of a
+  // class that overrides it).
+  std::size_t listedFor(FrameCallback callback) const;
 
   // ---- running
   void Frame(double realDelta);
@@ -137,14 +141,14 @@ private:
   // Copies a scene's roots into the world as one tree would be (see Switch in scene.cpp).
   void InstantiateScene(const std::vector<std::unique_ptr<Object>>& roots);
   void FlushStarts();
-  void SortComponents();
-  template <class F> void ForEachLive(const char* what, F&& fn);
+  // Puts `c` into, or takes it out of, the callback lists to match its state.
+  void Relist(Component* c);
+  template <class F> void ForEachListed(FrameCallback callback, const char* what, F&& fn);
   void ProcessDestroyQueue();
   void DestroyNow(Object* obj);
   void DestroyComponentNow(Component* c);
   void CallDestroyCallbacks(Object* obj);
   void Forget(Object* obj);
-  void Unlist(Component* c);
 
   Time time_;
   Scheduler scheduler_;
@@ -156,18 +160,10 @@ private:
   std::vector<std::unique_ptr<EngineModule>> modules_;
 
   std::vector<std::unique_ptr<Object>> roots_;
-  // Awoken components in execution order, then creation order. The key is kept beside the
-  // pointer so that a destroyed component is found by binary search and nulled without
-  // touching any other component; nulls are compacted before the next pass.
-  struct Slot {
-    int order;
-    uint64_t seq;
-    Component* c;
-    bool operator<(const Slot& o) const { return order != o.order ? order < o.order : seq < o.seq; }
-  };
-  std::vector<Slot> components_;
-  std::vector<Slot> awoken_;  // awoken since the last pass, by creation order; merged in before the next pass
-  bool componentsDirty_ = false;
+  // Per callback, the started components that are enabled on active objects and whose class
+  // overrides it, in execution order, then creation order (CallbackList keeps the order
+  // through changes made while a list is walked).
+  CallbackList listed_[kFrameCallbackCount];
   std::vector<Ref<Component>> startQueue_;  // a Ref: a component destroyed before its start reads null
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
