@@ -38,18 +38,17 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
   return Adopt(std::move(obj), parent);
 }
 
-namespace {
-std::size_t CountObjects(const Object& o) {
+std::size_t Engine::Register(Object& o) {
+  names_.Add(&o);
   std::size_t n = 1;
-  for (std::size_t i = 0; i < o.childCount(); ++i) n += CountObjects(*o.GetChild(i));
+  for (auto& c : o.children_) n += Register(*c);
   return n;
 }
-}  // namespace
 
 Object* Engine::Enter(std::unique_ptr<Object> tree, Object* parent) {
   Object* o = tree.get();
   o->SetEngineRecursive(this);
-  objectCount_ += CountObjects(*o);
+  objectCount_ += Register(*o);
   if (parent)
     parent->AddChild(std::move(tree));
   else
@@ -162,11 +161,37 @@ void CollectTagged(Object* o, std::string_view tag, std::vector<Object*>& out, b
 }
 }  // namespace
 
+bool Engine::ReachableByFind(const Object& o) {
+  const Object* top = &o;
+  for (const Object* p = &o; p; p = p->parent_) {
+    if (!p->activeInHierarchy()) return false;
+    top = p;
+  }
+  return !top->destroyPending_;
+}
+
+void Engine::ObjectRenamed(Object* o, const std::string& oldName) {
+  names_.Remove(o, oldName);
+  names_.Add(o);
+}
+
 Object* Engine::Find(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
     Object* o = FindPath(nameOrPath[0] == '/' ? nameOrPath : std::string("/") + std::string(nameOrPath));
     return o && o->activeInHierarchy() ? o : nullptr;
   }
+  // The objects of that name are looked at directly; only when several of them are visible
+  // does the walk below decide which one comes first in the scene.
+  const std::vector<Object*>* named = names_.Find(nameOrPath);
+  if (!named) return nullptr;
+  Object* found = nullptr;
+  int visible = 0;
+  for (Object* o : *named) {
+    if (!ReachableByFind(*o)) continue;
+    if (++visible > 1) break;
+    found = o;
+  }
+  if (visible < 2) return found;
   for (auto& r : roots_)
     if (!r->destroyPending_)
       if (Object* f = FindActiveByName(r.get(), nameOrPath)) return f;
@@ -420,6 +445,7 @@ void Engine::Forget(Object* obj) {
     c->Expire();
   }
   for (auto& ch : obj->children_) Forget(ch.get());
+  names_.Remove(obj, obj->name());
   obj->Expire();
   --objectCount_;
 }

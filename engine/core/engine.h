@@ -16,6 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/coroutine_runner.h"
 #include "engine/core/device.h"
+#include "engine/core/name_index.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
@@ -128,6 +129,7 @@ public:
   void ComponentActivated(Component* c);
   void ComponentDeactivated(Component* c);
   void ComponentEnabledChanged(Component* c);
+  void ObjectRenamed(Object* o, const std::string& oldName);
   std::unique_ptr<Object> DetachRoot(Object* o);
   void AttachRoot(std::unique_ptr<Object> o);
   uint64_t NextObjectId() { return ++lastObjectId_; }
@@ -149,6 +151,11 @@ private:
   void DestroyComponentNow(Component* c);
   void CallDestroyCallbacks(Object* obj);
   void Forget(Object* obj);
+  // Counts and indexes by name the objects of a tree entering the world.
+  std::size_t Register(Object& o);
+  // True when the walk of a find by name would reach `o`: it and every object above it
+  // active, under a root that is not being destroyed.
+  static bool ReachableByFind(const Object& o);
 
   Time time_;
   Scheduler scheduler_;
@@ -160,6 +167,7 @@ private:
   std::vector<std::unique_ptr<EngineModule>> modules_;
 
   std::vector<std::unique_ptr<Object>> roots_;
+  NameIndex names_;  // every object in the world
   // Per callback, the started components that are enabled on active objects and whose class
   // overrides it, in execution order, then creation order (CallbackList keeps the order
   // through changes made while a list is walked).
