@@ -11,6 +11,7 @@ const ClassInfo& Component::StaticClass() {
   static const ClassInfo& info = [] () -> const ClassInfo& {
     auto* ci = new ClassInfo;
     ci->name = "Component";
+    ci->frameCallbacks = 0;  // its callbacks do nothing
     ClassRegistry::Add(ci);
     return *ci;
   }();

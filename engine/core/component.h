@@ -89,6 +89,7 @@ private:
   bool live_ = false;      // OnEnable ran and OnDisable has not
   bool destroyed_ = false;
   bool startQueued_ = false;
+  unsigned listed_ = 0;    // the engine's callback lists that hold it (FrameCallback bits)
 };
 
 }  // namespace ks

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -37,18 +38,17 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
   return Adopt(std::move(obj), parent);
 }
 
-namespace {
-std::size_t CountObjects(const Object& o) {
+std::size_t Engine::Register(Object& o) {
+  names_.Add(&o);
   std::size_t n = 1;
-  for (std::size_t i = 0; i < o.childCount(); ++i) n += CountObjects(*o.GetChild(i));
+  for (auto& c : o.children_) n += Register(*c);
   return n;
 }
-}  // namespace
 
 Object* Engine::Enter(std::unique_ptr<Object> tree, Object* parent) {
   Object* o = tree.get();
   o->SetEngineRecursive(this);
-  objectCount_ += CountObjects(*o);
+  objectCount_ += Register(*o);
   if (parent)
     parent->AddChild(std::move(tree));
   else
@@ -161,11 +161,37 @@ void CollectTagged(Object* o, std::string_view tag, std::vector<Object*>& out, b
 }
 }  // namespace
 
+bool Engine::ReachableByFind(const Object& o) {
+  const Object* top = &o;
+  for (const Object* p = &o; p; p = p->parent_) {
+    if (!p->activeInHierarchy()) return false;
+    top = p;
+  }
+  return !top->destroyPending_;
+}
+
+void Engine::ObjectRenamed(Object* o, const std::string& oldName) {
+  names_.Remove(o, oldName);
+  names_.Add(o);
+}
+
 Object* Engine::Find(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
     Object* o = FindPath(nameOrPath[0] == '/' ? nameOrPath : std::string("/") + std::string(nameOrPath));
     return o && o->activeInHierarchy() ? o : nullptr;
   }
+  // The objects of that name are looked at directly; only when several of them are visible
+  // does the walk below decide which one comes first in the scene.
+  const std::vector<Object*>* named = names_.Find(nameOrPath);
+  if (!named) return nullptr;
+  Object* found = nullptr;
+  int visible = 0;
+  for (Object* o : *named) {
+    if (!ReachableByFind(*o)) continue;
+    if (++visible > 1) break;
+    found = o;
+  }
+  if (visible < 2) return found;
   for (auto& r : roots_)
     if (!r->destroyPending_)
       if (Object* f = FindActiveByName(r.get(), nameOrPath)) return f;
@@ -231,16 +257,11 @@ void Engine::ComponentActivated(Component* c) {
   if (c->destroyed_) return;
   if (!c->awoken_) {
     c->awoken_ = true;
-    const Slot s{c->GetClass().executionOrder, c->seq_, c};
-    if (awoken_.empty() || awoken_.back().seq < s.seq)
-      awoken_.push_back(s);
-    else  // an older component woken late (its object was inactive until now)
-      awoken_.insert(std::upper_bound(awoken_.begin(), awoken_.end(), s, [](const Slot& a, const Slot& b) { return a.seq < b.seq; }), s);
-    componentsDirty_ = true;
     Guard(c, "Awake", [&] { c->Awake(); });
   }
   if (c->enabled_ && !c->live_ && c->object_->activeInHierarchy() && !c->destroyed_) {
     c->live_ = true;
+    Relist(c);
     Guard(c, "OnEnable", [&] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_) {
       c->startQueued_ = true;
@@ -252,6 +273,7 @@ void Engine::ComponentActivated(Component* c) {
 void Engine::ComponentDeactivated(Component* c) {
   if (c->live_) {
     c->live_ = false;
+    Relist(c);
     Guard(c, "OnDisable", [&] { c->OnDisable(); });
   }
   coroutines_.StopAll(c);
@@ -261,6 +283,7 @@ void Engine::ComponentEnabledChanged(Component* c) {
   if (!c->object_->activeInHierarchy() || !c->awoken_ || c->destroyed_) return;
   if (c->enabled_ && !c->live_) {
     c->live_ = true;
+    Relist(c);
     Guard(c, "OnEnable", [&] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_) {
       c->startQueued_ = true;
@@ -268,6 +291,7 @@ void Engine::ComponentEnabledChanged(Component* c) {
     }
   } else if (!c->enabled_ && c->live_) {
     c->live_ = false;
+    Relist(c);
     Guard(c, "OnDisable", [&] { c->OnDisable(); });
   }
 }
@@ -279,33 +303,25 @@ bool ExecutesBefore(const Component* a, const Component* b, uint64_t sa, uint64_
 }
 }  // namespace
 
-void Engine::SortComponents() {
-  if (!componentsDirty_) return;
-  // The list is kept sorted: drop the destroyed, then merge in the newly awoken (a few, as a
-  // rule) instead of sorting everything again.
-  auto gone = [](const Slot& s) { return s.c == nullptr; };
-  components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
-  awoken_.erase(std::remove_if(awoken_.begin(), awoken_.end(), gone), awoken_.end());
-  std::sort(awoken_.begin(), awoken_.end());
-  const auto mid = std::ptrdiff_t(components_.size());
-  components_.insert(components_.end(), awoken_.begin(), awoken_.end());
-  awoken_.clear();
-  std::inplace_merge(components_.begin(), components_.begin() + mid, components_.end());
-  componentsDirty_ = false;
+void Engine::Relist(Component* c) {
+  const ClassInfo& cls = c->GetClass();
+  const unsigned want = c->live_ && c->started_ && !c->destroyed_ ? cls.frameCallbacks : 0u;
+  const unsigned change = want ^ c->listed_;
+  if (!change) return;
+  for (int i = 0; i < kFrameCallbackCount; ++i) {
+    const unsigned bit = 1u << i;
+    if (!(change & bit)) continue;
+    if (want & bit)
+      listed_[i].Insert(c, cls.executionOrder, c->seq_);
+    else
+      listed_[i].Erase(c, cls.executionOrder, c->seq_);
+  }
+  c->listed_ = want;
 }
 
-void Engine::Unlist(Component* c) {
-  if (c->awoken_) {
-    const Slot key{c->GetClass().executionOrder, c->seq_, c};
-    auto it = std::lower_bound(components_.begin(), components_.end(), key);
-    if (it != components_.end() && it->seq == key.seq) {
-      it->c = nullptr;
-    } else {
-      auto a = std::lower_bound(awoken_.begin(), awoken_.end(), key, [](const Slot& x, const Slot& y) { return x.seq < y.seq; });
-      if (a != awoken_.end() && a->seq == key.seq) a->c = nullptr;
-    }
-    componentsDirty_ = true;
-  }
+std::size_t Engine::listedFor(FrameCallback callback) const {
+  const int i = std::countr_zero(unsigned(callback));
+  return i < kFrameCallbackCount ? listed_[i].size() : 0;
 }
 
 void Engine::FlushStarts() {
@@ -322,20 +338,14 @@ void Engine::FlushStarts() {
       c->startQueued_ = false;
       if (c->destroyed_ || c->started_ || !c->live_) continue;
       c->started_ = true;
+      Relist(c);
       Guard(c, "Start", [&] { c->Start(); });
     }
   }
 }
 
-template <class F> void Engine::ForEachLive(const char* what, F&& fn) {
-  SortComponents();
-  // Components awoken during the pass wait for the next one.
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i].c;
-    if (!c || !c->live_ || !c->started_) continue;
-    Guard(c, what, [&] { fn(c); });
-  }
+template <class F> void Engine::ForEachListed(FrameCallback callback, const char* what, F&& fn) {
+  listed_[std::countr_zero(unsigned(callback))].ForEach([&](Component* c) { Guard(c, what, [&] { fn(c); }); });
 }
 
 void Engine::Frame(double realDelta) {
@@ -360,7 +370,7 @@ void Engine::Frame(double realDelta) {
     t.fixedTime_ += t.fixedDeltaTime_;
     ++t.fixedStepCount_;
     t.inFixedStep_ = true;
-    ForEachLive("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+    ForEachListed(kFixedUpdateCallback, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
     for (auto& m : modules_) m->OnFixedStep(*this);
     coroutines_.Resume(CoroutineRunner::Phase::FixedStep);
     t.inFixedStep_ = false;
@@ -368,13 +378,13 @@ void Engine::Frame(double realDelta) {
   }
 
   FlushStarts();
-  ForEachLive("Update", [](Component* c) { c->Update(); });
+  ForEachListed(kUpdateCallback, "Update", [](Component* c) { c->Update(); });
   scheduler_.RunDue(t.time_);
   coroutines_.Resume(CoroutineRunner::Phase::AfterUpdate);
-  ForEachLive("LateUpdate", [](Component* c) { c->LateUpdate(); });
+  ForEachListed(kLateUpdateCallback, "LateUpdate", [](Component* c) { c->LateUpdate(); });
   for (auto& m : modules_) m->OnLateFrame(*this);
   for (auto& m : modules_) m->OnRender(*this);
-  ForEachLive("OnGUI", [](Component* c) { c->OnGUI(); });
+  ForEachListed(kOnGUICallback, "OnGUI", [](Component* c) { c->OnGUI(); });
   for (auto& m : modules_) m->OnGui(*this);
   coroutines_.Resume(CoroutineRunner::Phase::EndOfFrame);
   ProcessDestroyQueue();
@@ -412,6 +422,7 @@ void Engine::CallDestroyCallbacks(Object* obj) {
     Component* c = obj->components_[i].get();
     if (c->live_) {
       c->live_ = false;
+      Relist(c);
       Guard(c, "OnDisable", [&] { c->OnDisable(); });
     }
   }
@@ -420,6 +431,7 @@ void Engine::CallDestroyCallbacks(Object* obj) {
     Component* c = obj->components_[i].get();
     if (c->awoken_ && !c->destroyed_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
     c->destroyed_ = true;
+    Relist(c);
   }
   obj->activeInHierarchy_ = false;
 }
@@ -428,11 +440,12 @@ void Engine::Forget(Object* obj) {
   for (auto& c : obj->components_) {
     scheduler_.Cancel(c.get());
     coroutines_.StopAll(c.get());
-    Unlist(c.get());
     c->destroyed_ = true;
+    Relist(c.get());
     c->Expire();
   }
   for (auto& ch : obj->children_) Forget(ch.get());
+  names_.Remove(obj, obj->name());
   obj->Expire();
   --objectCount_;
 }
@@ -447,13 +460,14 @@ void Engine::DestroyNow(Object* obj) {
 void Engine::DestroyComponentNow(Component* c) {
   if (c->live_) {
     c->live_ = false;
+    Relist(c);
     Guard(c, "OnDisable", [&] { c->OnDisable(); });
   }
   if (c->awoken_ && !c->destroyed_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
   c->destroyed_ = true;
+  Relist(c);
   scheduler_.Cancel(c);
   coroutines_.StopAll(c);
-  Unlist(c);
   c->Expire();
   Object* o = c->object_;
   auto& v = o->components_;

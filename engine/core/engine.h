@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/callback_list.h"
 #include "engine/core/component.h"
 #include "engine/core/coroutine_runner.h"
 #include "engine/core/device.h"
+#include "engine/core/name_index.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
@@ -105,6 +107,9 @@ public:
   // A scene path "/A/B/C" (from a root; "#N" picks the N-th child); inactive objects included.
   Object* FindPath(std::string_view path) const;
   std::size_t objectCount() const { return objectCount_; }
+  // How many components the callback reaches (started, enabled on an active object, and of a
+  // class that overrides it).
+  std::size_t listedFor(FrameCallback callback) const;
 
   // ---- running
   void Frame(double realDelta);
@@ -124,6 +129,7 @@ public:
   void ComponentActivated(Component* c);
   void ComponentDeactivated(Component* c);
   void ComponentEnabledChanged(Component* c);
+  void ObjectRenamed(Object* o, const std::string& oldName);
   std::unique_ptr<Object> DetachRoot(Object* o);
   void AttachRoot(std::unique_ptr<Object> o);
   uint64_t NextObjectId() { return ++lastObjectId_; }
@@ -137,14 +143,19 @@ private:
   // Copies a scene's roots into the world as one tree would be (see Switch in scene.cpp).
   void InstantiateScene(const std::vector<std::unique_ptr<Object>>& roots);
   void FlushStarts();
-  void SortComponents();
-  template <class F> void ForEachLive(const char* what, F&& fn);
+  // Puts `c` into, or takes it out of, the callback lists to match its state.
+  void Relist(Component* c);
+  template <class F> void ForEachListed(FrameCallback callback, const char* what, F&& fn);
   void ProcessDestroyQueue();
   void DestroyNow(Object* obj);
   void DestroyComponentNow(Component* c);
   void CallDestroyCallbacks(Object* obj);
   void Forget(Object* obj);
-  void Unlist(Component* c);
+  // Counts and indexes by name the objects of a tree entering the world.
+  std::size_t Register(Object& o);
+  // True when the walk of a find by name would reach `o`: it and every object above it
+  // active, under a root that is not being destroyed.
+  static bool ReachableByFind(const Object& o);
 
   Time time_;
   Scheduler scheduler_;
@@ -156,18 +167,11 @@ private:
   std::vector<std::unique_ptr<EngineModule>> modules_;
 
   std::vector<std::unique_ptr<Object>> roots_;
-  // Awoken components in execution order, then creation order. The key is kept beside the
-  // pointer so that a destroyed component is found by binary search and nulled without
-  // touching any other component; nulls are compacted before the next pass.
-  struct Slot {
-    int order;
-    uint64_t seq;
-    Component* c;
-    bool operator<(const Slot& o) const { return order != o.order ? order < o.order : seq < o.seq; }
-  };
-  std::vector<Slot> components_;
-  std::vector<Slot> awoken_;  // awoken since the last pass, by creation order; merged in before the next pass
-  bool componentsDirty_ = false;
+  NameIndex names_;  // every object in the world
+  // Per callback, the started components that are enabled on active objects and whose class
+  // overrides it, in execution order, then creation order (CallbackList keeps the order
+  // through changes made while a list is walked).
+  CallbackList listed_[kFrameCallbackCount];
   std::vector<Ref<Component>> startQueue_;  // a Ref: a component destroyed before its start reads null
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -14,6 +15,12 @@ Object::~Object() {
   // Children and components go with their object; Refs to them read null from here on.
   components_.clear();
   children_.clear();
+}
+
+void Object::SetName(std::string n) {
+  if (n == name_) return;
+  std::string old = std::exchange(name_, std::move(n));
+  if (engine_) engine_->ObjectRenamed(this, old);
 }
 
 std::string Object::Path() const {

@@ -24,7 +24,7 @@ public:
 
   // ---- identity
   const std::string& name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
+  void SetName(std::string n);
   const std::string& tag() const { return tag_; }
   void SetTag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
@@ -125,6 +125,7 @@ public:
 private:
   friend class Engine;
   friend class Component;
+  friend class NameIndex;
 
   void MarkTransformDirty();
   void UpdateHierarchyActive(bool parentActive);
@@ -142,6 +143,7 @@ private:
   bool destroyPending_ = false;
   bool keepAlive_ = false;
   Engine* engine_ = nullptr;
+  std::size_t nameSlot_ = 0;  // its place in the engine's NameIndex
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -80,10 +80,23 @@ struct RecordInfo {
   const FieldInfo* FindField(const std::string& name) const;
 };
 
+// The per-frame callbacks of a component, as bits: a class's set says which of them it (or a
+// base) overrides, so the engine's loops skip the components that would do nothing there.
+enum FrameCallback : unsigned {
+  kFixedUpdateCallback = 1u << 0,
+  kUpdateCallback = 1u << 1,
+  kLateUpdateCallback = 1u << 2,
+  kOnGUICallback = 1u << 3,
+};
+inline constexpr int kFrameCallbackCount = 4;
+inline constexpr unsigned kAllFrameCallbacks = (1u << kFrameCallbackCount) - 1;
+
 struct ClassInfo {
   std::string name;
   const ClassInfo* base = nullptr;
   int executionOrder = 0;
+  // Set from the class itself when it is defined; a class made by hand gets every callback.
+  unsigned frameCallbacks = kAllFrameCallbacks;
   std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
   std::vector<FieldInfo> fields;                       // own fields only
   std::vector<OpInfo> ops;
@@ -365,11 +378,28 @@ private:
 };
 
 namespace detail {
+// Which per-frame callbacks T overrides, read from the types of its members: `&T::Update` is
+// a pointer to a member of the class that declares the Update found in T, so it is a pointer to
+// a member of Component exactly when no class from T up to Component overrides it. The types
+// are compared, never the pointers (equality of pointers to virtual members is unspecified),
+// so the answer is a constant of the class. Every component class befriends this struct (in
+// KS_COMPONENT), so callbacks overridden as private or protected are seen as well.
+struct FrameCallbacksOf {
+  template <class M> static constexpr bool Overridden() { return !std::is_same_v<M, void (Component::*)()>; }
+  template <class T> static constexpr unsigned Get() {
+    return (Overridden<decltype(&T::FixedUpdate)>() ? kFixedUpdateCallback : 0u) |
+           (Overridden<decltype(&T::Update)>() ? kUpdateCallback : 0u) |
+           (Overridden<decltype(&T::LateUpdate)>() ? kLateUpdateCallback : 0u) |
+           (Overridden<decltype(&T::OnGUI)>() ? kOnGUICallback : 0u);
+  }
+};
+
 // `extra` may add to the class after its Reflect ran (properties, for instance).
 template <class T> const ClassInfo& DefineClass(const char* name, const ClassInfo* base, void (*extra)(ClassInfo&) = nullptr) {
   auto* ci = new ClassInfo;  // one per class, for the life of the process
   ci->name = name;
   ci->base = base;
+  ci->frameCallbacks = FrameCallbacksOf::Get<T>();
   if (base) ci->executionOrder = base->executionOrder;
   if constexpr (!std::is_abstract_v<T>) ci->create = [] { return std::unique_ptr<Component>(new T()); };
   ClassBuilder<T> b(*ci);
@@ -405,6 +435,7 @@ FieldInfo MakeProperty(const std::string& name, V (T::*get)() const, void (T::*s
 #define KS_COMPONENT(T, Base)                                               \
 public:                                                                     \
   using Super = Base;                                                       \
+  friend struct ::ks::detail::FrameCallbacksOf;                             \
   static const ::ks::ClassInfo& StaticClass();                              \
   const ::ks::ClassInfo& GetClass() const override { return StaticClass(); } \
   static void Reflect(::ks::ClassBuilder<T>& c);                            \

@@ -95,6 +95,45 @@ TEST_F(FindTest, AnObjectBeingDestroyedIsFoundUntilTheEndOfTheFrame) {
   EXPECT_EQ(level->childCount(), 1u);
 }
 
+// Find by name looks the name up instead of walking the world; what it returns must stay
+// what the walk from the roots would meet first.
+TEST_F(FindTest, FindByNameFollowsRenamesCopiesAndSceneOrder) {
+  door->SetName("Hatch");
+  EXPECT_EQ(engine.Find("Door"), nullptr);
+  EXPECT_EQ(engine.Find("Hatch"), door);
+
+  // Two "Hatch": the one first in scene order (roots in order, parents before children)
+  // while both are visible, the other one while only it is.
+  Object* second = engine.CreateObject("Hatch", hud);
+  EXPECT_EQ(engine.Find("Hatch"), door);
+  bus->SetActive(false);
+  EXPECT_EQ(engine.Find("Hatch"), second);
+  bus->SetActive(true);
+  wheel->SetName("Hatch");  // inactive: never seen
+  nut->SetName("Hatch");
+  EXPECT_EQ(engine.Find("Hatch"), door);
+  door->SetName("Door");
+  EXPECT_EQ(engine.Find("Hatch"), second);
+  engine.Destroy(second);
+  Frames(1);
+  EXPECT_EQ(engine.Find("Hatch"), nullptr);
+  wheel->SetActive(true);
+  EXPECT_EQ(engine.Find("Hatch"), wheel);
+
+  // A copy of a live object enters under its new name; the original keeps its own.
+  Object* copy = engine.Instantiate(*door);
+  EXPECT_EQ(engine.Find("Door(Clone)"), copy);
+  EXPECT_EQ(engine.Find("Door"), door);
+}
+
+TEST_F(FindTest, ChildrenOfAnObjectBeingDeactivatedAreNotFoundFromItsDisable) {
+  Probe* p = bus->AddComponent<Probe>();
+  Object* seen = door;
+  p->hooks["OnDisable"] = [&](Probe& self) { seen = self.engine().Find("Door"); };
+  bus->SetActive(false);
+  EXPECT_EQ(seen, nullptr);
+}
+
 TEST_F(FindTest, FindObjectOfTypeHonoursIncludeInactive) {
   Probe* onWheel = wheel->AddComponent<Probe>();
   EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr);

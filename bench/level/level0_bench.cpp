@@ -1,0 +1,168 @@
+// The level scene as the headless game runs it: the engine installed as the kerbside binary
+// installs it (no window, no audio device), the game's classes and generators registered, and
+// whatever scenes/Level0.scene.json holds today loaded and played at 1/60 s frames.
+//   one fixed step of Level0 (fixed updates, physics step, contacts): budget 0.2 ms
+//   headless simulation: at least 500 game seconds per real second
+// Run with --benchmark_repetitions=5 and read the medians; the machine is shared.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/app/app.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/prefs/prefs.h"
+#include "game/game.h"
+
+namespace ks {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFrame = 1.0 / 60;  // the headless runner's real frame
+
+// Marks the start of each fixed step: the first fixed update of all.
+class StepStart : public Component {
+  KS_COMPONENT(StepStart, Component)
+
+public:
+  static Clock::time_point at;
+  void FixedUpdate() override { at = Clock::now(); }
+};
+Clock::time_point StepStart::at;
+void StepStart::Reflect(ClassBuilder<StepStart>& c) { c.Order(std::numeric_limits<int>::min()); }
+KS_DEFINE_COMPONENT(StepStart)
+
+// Marks the end of each fixed step: added after every other module, so after the physics step
+// and its contact callbacks.
+class StepEnd : public EngineModule {
+public:
+  int steps = 0;
+  double seconds = 0;
+  void OnFixedStep(Engine&) override {
+    ++steps;
+    seconds += std::chrono::duration<double>(Clock::now() - StepStart::at).count();
+  }
+};
+
+std::size_t CountComponents(const Object& o) {
+  std::size_t n = o.componentCount();
+  for (std::size_t i = 0; i < o.childCount(); ++i) n += CountComponents(*o.GetChild(i));
+  return n;
+}
+
+// One engine with Level0 loaded and its first second played; a fresh preference store each time.
+class Level0 {
+public:
+  Level0() : dir_(fs::temp_directory_path() / ("ks-level0-bench-" + std::to_string(::getpid()))) {
+    Log::SetEcho(false);
+    fs::remove_all(dir_);
+    prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
+    PlayerPrefs::Bind(prefs_.get());
+    engine_ = std::make_unique<Engine>();
+    InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
+    GameDefinition game = KerbsideGame();
+    if (game.install) game.install(*engine_);
+    end_ = &engine_->AddModule(std::make_unique<StepEnd>());
+    std::string error;
+    ok_ = engine_->scenes().LoadNow("Level0", &error);
+    if (!ok_) {
+      error_ = "Level0: " + error;
+      return;
+    }
+    engine_->CreateObject("BenchStepStart")->AddComponent<StepStart>();
+    for (int i = 0; i < 60; ++i) engine_->Frame(kFrame);
+  }
+  ~Level0() {
+    engine_.reset();
+    PlayerPrefs::Bind(nullptr);
+    prefs_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  bool ok(benchmark::State& state) const {
+    if (!ok_) state.SkipWithError(error_.c_str());
+    return ok_;
+  }
+  Engine& engine() { return *engine_; }
+  StepEnd& steps() { return *end_; }
+  void Describe(benchmark::State& state) const {
+    std::size_t components = 0;
+    for (Object* r : engine_->roots()) components += CountComponents(*r);
+    state.counters["objects"] = double(engine_->objectCount());
+    state.counters["components"] = double(components);
+    state.counters["fixed_updating"] = double(engine_->listedFor(kFixedUpdateCallback));
+    state.counters["updating"] = double(engine_->listedFor(kUpdateCallback));
+    state.counters["late_updating"] = double(engine_->listedFor(kLateUpdateCallback));
+    state.counters["gui"] = double(engine_->listedFor(kOnGUICallback));
+  }
+
+private:
+  fs::path dir_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Engine> engine_;
+  StepEnd* end_ = nullptr;
+  bool ok_ = false;
+  std::string error_;
+};
+
+// One fixed step alone, timed from the first fixed update to the end of the physics step and
+// its contact callbacks; frames without a step are run but not counted.
+void BM_Level0FixedStep(benchmark::State& state) {
+  Level0 level;
+  if (!level.ok(state)) return;
+  StepEnd& end = level.steps();
+  for (auto _ : state) {
+    const int before = end.steps;
+    const double spent = end.seconds;
+    while (end.steps == before) level.engine().Frame(kFrame);
+    state.SetIterationTime(end.seconds - spent);
+  }
+  level.Describe(state);
+}
+BENCHMARK(BM_Level0FixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One whole headless frame of 1/60 s (five frames in six carry a fixed step).
+void BM_Level0Frame(benchmark::State& state) {
+  Level0 level;
+  if (!level.ok(state)) return;
+  for (auto _ : state) level.engine().Frame(kFrame);
+  level.Describe(state);
+}
+BENCHMARK(BM_Level0Frame)->Unit(benchmark::kMicrosecond);
+
+// 300 game seconds at 1/60 s frames; "x_realtime" is game seconds per real second.
+void BM_Level0GameSecondsPerRealSecond(benchmark::State& state) {
+  Level0 level;
+  if (!level.ok(state)) return;
+  constexpr double kGameSeconds = 300;
+  Time& time = level.engine().time();
+  double game = 0, real = 0;
+  for (auto _ : state) {
+    if (time.timeScale() == 0) {
+      state.SkipWithError("the level holds the time scale at 0: no game time passes");
+      return;
+    }
+    const double g0 = time.timeExact();
+    const Clock::time_point t0 = Clock::now();
+    while (time.timeExact() < g0 + kGameSeconds && time.timeScale() > 0) level.engine().Frame(kFrame);
+    real += std::chrono::duration<double>(Clock::now() - t0).count();
+    game += time.timeExact() - g0;
+  }
+  state.counters["x_realtime"] = game / real;
+  state.counters["game_s"] = game;
+  level.Describe(state);
+}
+BENCHMARK(BM_Level0GameSecondsPerRealSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ks
