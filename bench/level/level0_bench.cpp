@@ -67,6 +67,9 @@ public:
     fs::remove_all(dir_);
     prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
     PlayerPrefs::Bind(prefs_.get());
+    // A regular mission of stage 1: the driving lesson (stage 0 level 0, the default) runs
+    // its trainer's slow motion, which would stretch game time twelvefold.
+    PlayerPrefs::SetInt("CurrentStage", 1);
     engine_ = std::make_unique<Engine>();
     InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
     GameDefinition game = KerbsideGame();
