@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/asset.h"
+#include "engine/core/clone.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "scenes/generators/by_class_name.h"
@@ -57,6 +58,7 @@ public:
     Traffic(*Add(root, "Traffic"));
     Pedestrians(*Add(root, "Pedestrians"));
     Positions(*Add(root, "Positions"));
+    Stops(*Add(root, "Stops"));
     Guide(root);
   }
 
@@ -485,6 +487,41 @@ private:
       MapShape(*icon, "Pin", "Cylinder", {0, 0, 0}, {15, 0.1f, 15}, "MapMarkerDestination");
       make_.Optional(*o, "MapMarker", {});
     }
+  }
+
+  // The passenger trips' stops: each an inactive stop object in the stop's frame holding a
+  // copy of its prefab, whose PickUpPessangers the trip links (a pick-up to its drop, a drop
+  // to the pick-up it hands on to). Without the game's prefabs the stop objects stay empty.
+  void Stops(Object& stops) {
+    std::vector<Object*> made;
+    for (const BusStop& s : p_.stops) made.push_back(Add(stops, s.name, At(s.spot.at, 0), Yaw(s.spot.heading), false));
+    for (std::size_t k = 0; k < p_.stops.size(); ++k) {
+      const BusStop& s = p_.stops[k];
+      const std::shared_ptr<Prefab> t = std::dynamic_pointer_cast<Prefab>(StopTemplate(s.pick ? "BusStop" : "BusStopDrop"));
+      if (!t) continue;
+      Object* copy = made[k]->AddChild(CloneDetached(t->root()));
+      if (s.next < 0) continue;
+      Component* stop = copy->GetComponent("PickUpPessangers");
+      if (!stop) {
+        Log::Warning("city: the stop template of ", made[k]->name(), " has no PickUpPessangers; its trip ends there");
+        continue;
+      }
+      make_.Set(*stop, {s.pick ? "NextDestination" : "NextPickupLocation", Value(ObjectValue{made[std::size_t(s.next)]})});
+    }
+  }
+
+  // A stop prefab, when the game's templates can be loaded (they carry the game's components:
+  // a program without them, such as the navigation baker, gets empty stop objects).
+  std::shared_ptr<Asset> StopTemplate(const std::string& prefab) {
+    if (!ComponentMaker::Has("PickUpPessangers")) return nullptr;
+    auto it = templates_.find(prefab);
+    if (it == templates_.end()) {
+      std::string why = "no asset store";
+      std::shared_ptr<Asset> t = assets_ ? assets_->Get("Prefab", prefab, &why) : nullptr;
+      if (!t) Log::Warning("city: template '", prefab, "' cannot be loaded: ", why);
+      it = templates_.emplace(prefab, t).first;
+    }
+    return it->second;
   }
 
   void Guide(Object& root) {

@@ -23,13 +23,18 @@
 //   Positions          the level catalogue's start and destination markers (city_plan.h names
 //                      them); each destination holds a parking "Zone" trigger and its outlines
 //                      "Arrow", "OrangeBorder", "BlueBorder"
+//   Stops              the passenger trips' bus stops ("S1L0Pick", "S1L0Drop", a second pair
+//                      "S3L3Pick2", "S3L3Drop2"; city_plan.h names them), each an inactive
+//                      stop object holding a copy of the "BusStop" or "BusStopDrop" prefab: a
+//                      pick-up's NextDestination is its drop, a drop's NextPickupLocation the
+//                      pick-up it hands on to
 //   toRoad             stage 0 level 2's guide arrow, inactive
 //
 // The renderer's components (MeshRenderer, Light) and the game's (TriggerCheck, BorderChange,
 // PracticeTrigger, VehiclesAI, NPCmove, GarageScript, FuelScript, HealScript,
-// MapDistanceManger) are added when their classes are registered; materials and the stations'
-// animation templates come from the engine's asset store when it can load them. Colliders,
-// bodies, navigation sources and tweens are required.
+// MapDistanceManger) are added when their classes are registered; materials, the stations'
+// animation templates and the stop prefabs come from the engine's asset store when it can load
+// them. Colliders, bodies, navigation sources and tweens are required.
 // Part of scenes/generators; depends on engine/core and the plan.
 #pragma once
 #include <string>

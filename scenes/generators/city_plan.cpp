@@ -1,9 +1,12 @@
 #include "scenes/generators/city_plan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/data/generator.h"
@@ -59,6 +62,62 @@ Heading CityPlan::OuterHeading(int ringPlace) const {
 
 namespace {
 
+// A lane's own coordinates: `x` across from its kerb line (positive beyond the kerb, onto the
+// pavement), `z` along from where the lane enters its segment.
+Mm ToLane(const Segment& s, Heading h, Mm p) {
+  switch (h) {
+    case Heading::North: return {p.x - s.rect.x1, p.z - s.rect.z0};
+    case Heading::South: return {s.rect.x0 - p.x, s.rect.z1 - p.z};
+    case Heading::East: return {s.rect.z0 - p.z, p.x - s.rect.x0};
+    case Heading::West: return {p.z - s.rect.z1, s.rect.x1 - p.x};
+  }
+  return p;
+}
+
+Mm FromLane(const Segment& s, Heading h, int across, int along) {
+  switch (h) {
+    case Heading::North: return {s.rect.x1 + across, s.rect.z0 + along};
+    case Heading::South: return {s.rect.x0 - across, s.rect.z1 - along};
+    case Heading::East: return {s.rect.x0 + along, s.rect.z0 - across};
+    case Heading::West: return {s.rect.x1 - along, s.rect.z1 + across};
+  }
+  return {along, across};
+}
+
+Rect Around(Mm a, Mm b) { return {std::min(a.x, b.x), std::min(a.z, b.z), std::max(a.x, b.x), std::max(a.z, b.z)}; }
+
+}  // namespace
+
+bool CityPlan::HasKerb(const Segment& s, Heading h) const {
+  switch (h) {
+    case Heading::East: return s.alongX && s.line > 0;
+    case Heading::West: return s.alongX && s.line < d.blocksZ;
+    case Heading::North: return !s.alongX && s.line < d.blocksX;
+    case Heading::South: return !s.alongX && s.line > 0;
+  }
+  return false;
+}
+
+Rect CityPlan::StopArea(const BusStop& stop) const {
+  const Segment& s = segments[std::size_t(stop.segment)];
+  const Heading h = stop.spot.heading;
+  return Around(FromLane(s, h, -kStopToKerb - kStopHalfWidth, stop.along - kStopBehind),
+                FromLane(s, h, kStopBeyondKerb, stop.along + kStopAhead));
+}
+
+std::vector<PassengerTrip> PassengerTrips() {
+  std::vector<PassengerTrip> out{{0, 2, 1}};
+  for (int s = 1; s <= 3; ++s)
+    for (int l : {0, 1, 2, 3, 7}) out.push_back({s, l, s == 3 && l == 3 ? 2 : 1});
+  return out;
+}
+
+std::string StopName(int stage, int level, bool pick, int pair) {
+  return Cat("S", stage, "L", level, pick ? "Pick" : "Drop", pair > 0 ? std::to_string(pair + 1) : std::string());
+}
+
+namespace {
+
 int ToMm(float metres) { return int(std::lround(double(metres) * 1000.0)); }
 
 // Every level's start and destination take a slot: a quarter, half or three quarters of the
@@ -97,6 +156,44 @@ private:
   void Traffic();
   void Walkers();
   bool Markers(std::string& error);
+  bool Stops(std::string& error);
+
+  // ---- the passenger trips' stops
+  // A place in a lane: the lane (LaneId) and the distance from where it enters its segment.
+  struct LanePoint {
+    int lane = -1;
+    int along = 0;
+  };
+  static int LaneId(int segment, Heading h) { return segment * 2 + Slots::Lane(h); }
+  Heading LaneHeading(int lane) const {
+    const bool first = lane % 2 == 0;
+    if (p_.segments[std::size_t(lane / 2)].alongX) return first ? Heading::East : Heading::West;
+    return first ? Heading::North : Heading::South;
+  }
+  bool LaneOf(const Spot& spot, LanePoint& out) const;
+  // The lanes out of the crossing a lane runs into, leaving out the way back.
+  std::vector<int> NextLanes(int lane) const;
+  // Driving distances between the lanes' entries, through at least one crossing.
+  void LaneDistances();
+  // The length of the shortest drive from `a` to `b`, turning only at crossings; -1 when
+  // there is none.
+  long long Drive(LanePoint a, LanePoint b) const;
+  // Where in a lane a stop's origin may go (closed ranges of `along`, increasing).
+  std::vector<std::pair<int, int>> FreeOrigins(int lane) const;
+  // The free place with the smallest score, on whole metres along its lane; a lane of -1
+  // when no place scores.
+  using Score = std::array<long long, 3>;
+  LanePoint BestPlace(const std::function<std::optional<Score>(LanePoint)>& score) const;
+  Mm StopOrigin(LanePoint at) const;
+  int AddStop(const PassengerTrip& trip, bool pick, int pair, LanePoint at);
+  // One trip's stops, in driving order; false with `error` when they find no room.
+  bool PlaceTrip(const PassengerTrip& trip, LanePoint start, LanePoint dest, Mm destAt, std::string& error);
+
+  std::vector<long long> laneDistance_;  // lanes x lanes, -1 unreachable
+  std::vector<Rect> stopClear_;  // what a stop keeps clear of, each grown by its margin
+  std::vector<std::pair<Rect, std::size_t>> markerClear_;  // the same for each marker (its index)
+  std::vector<Rect> posts_;      // lamp posts: clear of the stop's door, walk and sign only
+  const PassengerTrip* ownMarkersOnly_ = nullptr;  // set: other levels' markers do not count
 
   int SegmentIndex(bool alongX, int line, int index) const {
     const int nx = d_.blocksX, nz = d_.blocksZ;
@@ -137,7 +234,7 @@ bool Planner::Run(std::string& error) {
   Sites();
   Traffic();
   Walkers();
-  return Markers(error);
+  return Markers(error) && Stops(error);
 }
 
 void Planner::Grid() {
@@ -497,6 +594,284 @@ bool Planner::Markers(std::string& error) {
     if (a.level != b.level) return a.level < b.level;
     return !a.destination && b.destination;
   });
+  return true;
+}
+
+bool Planner::LaneOf(const Spot& spot, LanePoint& out) const {
+  const bool alongX = spot.heading == Heading::East || spot.heading == Heading::West;
+  for (int k = 0; k < int(p_.segments.size()); ++k) {
+    const Segment& s = p_.segments[std::size_t(k)];
+    if (s.alongX != alongX || !s.rect.Contains(spot.at)) continue;
+    out = LanePoint{LaneId(k, spot.heading), ToLane(s, spot.heading, spot.at).z};
+    return true;
+  }
+  return false;
+}
+
+std::vector<int> Planner::NextLanes(int lane) const {
+  const Segment& s = p_.segments[std::size_t(lane / 2)];
+  const Heading h = LaneHeading(lane);
+  // The crossing ahead, by its road along z (column) and its road along x (row).
+  int column = 0, row = 0;
+  if (s.alongX) {
+    row = s.line;
+    column = h == Heading::East ? s.index + 1 : s.index;
+  } else {
+    column = s.line;
+    row = h == Heading::North ? s.index + 1 : s.index;
+  }
+  const Heading back = Heading((int(h) + 2) % 4);
+  std::vector<int> out;
+  for (Heading next : {Heading::North, Heading::East, Heading::South, Heading::West}) {
+    if (next == back) continue;
+    switch (next) {
+      case Heading::East:
+        if (column < d_.blocksX) out.push_back(LaneId(SegmentIndex(true, row, column), next));
+        break;
+      case Heading::West:
+        if (column > 0) out.push_back(LaneId(SegmentIndex(true, row, column - 1), next));
+        break;
+      case Heading::North:
+        if (row < d_.blocksZ) out.push_back(LaneId(SegmentIndex(false, column, row), next));
+        break;
+      case Heading::South:
+        if (row > 0) out.push_back(LaneId(SegmentIndex(false, column, row - 1), next));
+        break;
+    }
+  }
+  return out;
+}
+
+void Planner::LaneDistances() {
+  const int n = int(p_.segments.size()) * 2;
+  const long long w = p_.roadWidth;
+  laneDistance_.assign(std::size_t(n) * std::size_t(n), -1);
+  std::vector<std::vector<int>> next(static_cast<std::size_t>(n));
+  for (int l = 0; l < n; ++l) next[std::size_t(l)] = NextLanes(l);
+  auto length = [&](int lane) { return static_cast<long long>(p_.segments[std::size_t(lane / 2)].Length()); };
+  for (int from = 0; from < n; ++from) {
+    long long* dist = &laneDistance_[std::size_t(from) * std::size_t(n)];
+    std::vector<bool> done(std::size_t(n), false);
+    std::vector<std::pair<long long, int>> open;  // a heap, nearest first
+    auto reach = [&](int lane, long long d) {
+      if (done[std::size_t(lane)] || (dist[lane] >= 0 && dist[lane] <= d)) return;
+      dist[lane] = d;
+      open.emplace_back(d, lane);
+      std::push_heap(open.begin(), open.end(), std::greater<>());
+    };
+    for (int l : next[std::size_t(from)]) reach(l, length(from) + w);
+    while (!open.empty()) {
+      std::pop_heap(open.begin(), open.end(), std::greater<>());
+      const auto [d, lane] = open.back();
+      open.pop_back();
+      if (done[std::size_t(lane)] || d != dist[lane]) continue;
+      done[std::size_t(lane)] = true;
+      for (int l : next[std::size_t(lane)]) reach(l, d + length(lane) + w);
+    }
+  }
+}
+
+long long Planner::Drive(LanePoint a, LanePoint b) const {
+  if (a.lane == b.lane && b.along >= a.along) return b.along - a.along;
+  const std::size_t n = p_.segments.size() * 2;
+  const long long d = laneDistance_[std::size_t(a.lane) * n + std::size_t(b.lane)];
+  return d < 0 ? -1 : d - a.along + b.along;
+}
+
+std::vector<std::pair<int, int>> Planner::FreeOrigins(int lane) const {
+  const Segment& s = p_.segments[std::size_t(lane / 2)];
+  const Heading h = LaneHeading(lane);
+  if (!p_.HasKerb(s, h)) return {};
+  // Clear of the zebra crossings at the segment's ends.
+  const int clear = 4000;
+  const int lo = clear + kStopBehind, hi = s.Length() - clear - kStopAhead;
+  std::vector<std::pair<int, int>> blocked;
+  // The origins at which the stop, reaching `behind` back from its origin, would meet `r`.
+  auto block = [&](const Rect& r, int behind) {
+    const Mm a = ToLane(s, h, {r.x0, r.z0}), b = ToLane(s, h, {r.x1, r.z1});
+    const int acrossLo = std::min(a.x, b.x), acrossHi = std::max(a.x, b.x);
+    if (acrossHi <= -kStopToKerb - kStopHalfWidth || acrossLo >= kStopBeyondKerb) return;
+    blocked.emplace_back(std::min(a.z, b.z) - kStopAhead, std::max(a.z, b.z) + behind);
+  };
+  for (const Rect& r : stopClear_) block(r, kStopBehind);
+  for (const auto& [r, marker] : markerClear_) {
+    const Marker& m = p_.markers[marker];
+    if (ownMarkersOnly_ && (m.stage != ownMarkersOnly_->stage || m.level != ownMarkersOnly_->level)) continue;
+    block(r, kStopBehind);
+  }
+  // A lamp post may stand at the kerb beside the back of the bay, not where the passengers
+  // walk between the pavement and the doors or at the sign.
+  const int walkBehind = 3000;
+  for (const Rect& r : posts_) block(r, walkBehind);
+  std::sort(blocked.begin(), blocked.end());
+  std::vector<std::pair<int, int>> out;
+  int at = lo;
+  for (auto [a, b] : blocked) {
+    if (b < at) continue;
+    if (a > hi) break;
+    if (a - 1 >= at) out.emplace_back(at, a - 1);
+    at = std::max(at, b + 1);
+  }
+  if (at <= hi) out.emplace_back(at, hi);
+  return out;
+}
+
+Planner::LanePoint Planner::BestPlace(const std::function<std::optional<Score>(LanePoint)>& score) const {
+  LanePoint best;
+  Score bestScore{};
+  const int n = int(p_.segments.size()) * 2;
+  for (int lane = 0; lane < n; ++lane)
+    for (auto [a, b] : FreeOrigins(lane))
+      for (int along = (a + 999) / 1000 * 1000; along <= b; along += 1000) {
+        const std::optional<Score> sc = score(LanePoint{lane, along});
+        if (sc && (best.lane < 0 || *sc < bestScore)) {
+          best = LanePoint{lane, along};
+          bestScore = *sc;
+        }
+      }
+  return best;
+}
+
+Mm Planner::StopOrigin(LanePoint at) const {
+  return FromLane(p_.segments[std::size_t(at.lane / 2)], LaneHeading(at.lane), -kStopToKerb, at.along);
+}
+
+int Planner::AddStop(const PassengerTrip& trip, bool pick, int pair, LanePoint at) {
+  const int segment = at.lane / 2;
+  const Heading h = LaneHeading(at.lane);
+  BusStop stop;
+  stop.name = StopName(trip.stage, trip.level, pick, pair);
+  stop.stage = trip.stage;
+  stop.level = trip.level;
+  stop.pick = pick;
+  stop.segment = segment;
+  stop.along = at.along;
+  stop.spot = Spot{StopOrigin(at), h};
+  p_.stops.push_back(stop);
+  stopClear_.push_back(p_.StopArea(stop).Inset(-1000));
+  return int(p_.stops.size()) - 1;
+}
+
+// A stop stands at the kerb of a straight stretch, clear of the crossings, the markers, the
+// lamp posts, the sites and every other stop (of any level: a level shows only its own, but
+// the city should read well whichever is shown; only a city too crowded for that lets a
+// level's stops stand on other levels' markers). Distances are drives by the lanes, turning
+// at crossings. A trip's first pick-up is the place ahead of the start that adds the least to
+// the drive to the destination, the nearest such; its last drop the last place short of the
+// destination on a shortest way there, or else the place nearest to the destination. A trip
+// with two pick-ups drops its first passengers where the drive from the pick-up to the last
+// drop is split about evenly, and picks the next ones up soon after. A traffic lane counts as
+// a detour, so stops keep off them where the way allows: a bus in the bay halts the car behind.
+bool Planner::Stops(std::string& error) {
+  stopClear_.clear();
+  markerClear_.clear();
+  posts_.clear();
+  LaneDistances();
+  auto across = [&](const Spot& at, int width, int length) {
+    const bool alongZ = at.heading == Heading::North || at.heading == Heading::South;
+    const int hx = (alongZ ? width : length) / 2, hz = (alongZ ? length : width) / 2;
+    return Rect{at.at.x - hx, at.at.z - hz, at.at.x + hx, at.at.z + hz};
+  };
+  const int margin = 1000;
+  for (std::size_t k = 0; k < p_.markers.size(); ++k)
+    markerClear_.emplace_back(across(p_.markers[k].spot, kZoneWidth, kZoneLength).Inset(-margin), k);
+  stopClear_.push_back(across(p_.guide, 1400, 5000).Inset(-margin));
+  stopClear_.push_back(across(p_.practice, kZoneWidth, 6000).Inset(-margin));
+  for (const Lamp& l : p_.lamps) posts_.push_back(Rect{l.at.x - 300, l.at.z - 300, l.at.x + 300, l.at.z + 300});
+  for (const Site& site : p_.sites) {
+    const Mm ahead = Direction(site.heading), out = Direction(RightOf(site.heading));
+    const int half = site.length / 2, deep = 32000;
+    stopClear_.push_back(Around({site.origin.x - ahead.x * half, site.origin.z - ahead.z * half},
+                                {site.origin.x + ahead.x * half + out.x * deep, site.origin.z + ahead.z * half + out.z * deep})
+                             .Inset(-margin));
+  }
+
+  auto find = [&](const std::string& name) -> const Marker* {
+    for (const Marker& m : p_.markers)
+      if (m.name == name) return &m;
+    return nullptr;
+  };
+  for (const PassengerTrip& trip : PassengerTrips()) {
+    const std::string level = Cat("stage ", trip.stage, " level ", trip.level);
+    const Marker* start = find(MarkerName(trip.stage, trip.level, false));
+    const Marker* dest = find(MarkerName(trip.stage, trip.level, true));
+    LanePoint S, T;
+    if (!start || !dest || !LaneOf(start->spot, S) || !LaneOf(dest->spot, T))
+      return error = Cat("no markers on the road for the passengers of ", level), false;
+    if (Drive(S, T) < 0) return error = Cat("no way by road from the start to the destination of ", level), false;
+    const std::size_t stops = p_.stops.size(), clear = stopClear_.size();
+    std::string firstTry;  // a second try's failure is the one reported
+    if (PlaceTrip(trip, S, T, dest->spot.at, firstTry)) continue;
+    // A crowded city: a level shows only its own start and destination, so its stops may
+    // stand where another level's are.
+    p_.stops.resize(stops);
+    stopClear_.resize(clear);
+    ownMarkersOnly_ = &trip;
+    const bool placed = PlaceTrip(trip, S, T, dest->spot.at, error);
+    ownMarkersOnly_ = nullptr;
+    if (!placed) return error = Cat(error, " of ", level), false;
+  }
+  return true;
+}
+
+bool Planner::PlaceTrip(const PassengerTrip& trip, LanePoint S, LanePoint T, Mm destAt, std::string& error) {
+  const long long ahead = 30000;        // from the start to the first stop's origin, at least
+  const long long apart = 40000;        // between the stops of one trip, at least
+  const long long handOn = 20000;       // but from a drop to the pick-up it hands on to
+  const long long trafficCost = 60000;  // a stop on a traffic lane counts as this much detour
+  const long long nearBy = 150000;      // how far short of the destination a drop may be
+  auto traffic = [&](LanePoint x) { return trafficLane_[std::size_t(x.lane)] ? trafficCost : 0; };
+  const long long direct = Drive(S, T);
+  // Room behind the first pick-up for the rest of the trip (one or two pick-ups).
+  const long long rest = trip.pickups == 1 ? apart : 2 * apart + handOn;
+
+  const LanePoint pick = BestPlace([&](LanePoint x) -> std::optional<Score> {
+    const long long there = Drive(S, x), on = Drive(x, T);
+    if (there < ahead || on < rest) return std::nullopt;
+    return Score{there + on - direct + traffic(x), there, 0};
+  });
+  if (pick.lane < 0) return error = "no room for a pick-up stop on the way", false;
+  const int first = AddStop(trip, true, 0, pick);
+
+  // The drop: the last place short of the destination on a shortest way there from the
+  // pick-up; when there is none close enough, the place nearest to it on the ground whose
+  // drive from the pick-up is as little longer than the one to the destination as may be.
+  const long long toDest = Drive(pick, T);
+  const LanePoint drop = BestPlace([&](LanePoint x) -> std::optional<Score> {
+    const long long from = Drive(pick, x), to = Drive(x, T);
+    if (from < rest) return std::nullopt;
+    if (to >= 0 && from + to == toDest && to <= nearBy) return Score{0, to + traffic(x), from};
+    const long long longer = std::max(0LL, from - toDest);
+    return Score{1, Distance(StopOrigin(x), destAt) + longer + traffic(x), from};
+  });
+  if (drop.lane < 0) return error = "no room for a drop stop near the destination", false;
+  if (trip.pickups == 1) {
+    const int last = AddStop(trip, false, 0, drop);
+    p_.stops[std::size_t(first)].next = last;
+    return true;
+  }
+
+  // Two pick-ups: the first drop splits the drive to the last drop about evenly.
+  AddStop(trip, false, 1, drop);
+  const long long whole = Drive(pick, drop);
+  const LanePoint drop1 = BestPlace([&](LanePoint x) -> std::optional<Score> {
+    const long long from = Drive(pick, x), to = Drive(x, drop);
+    if (from < apart || to < apart + handOn) return std::nullopt;
+    return Score{from + to - whole + traffic(x), std::llabs(from - to), from};
+  });
+  if (drop1.lane < 0) return error = "no room for a first drop stop on the way", false;
+  AddStop(trip, false, 0, drop1);
+  const long long rest2 = Drive(drop1, drop);
+  const LanePoint pick2 = BestPlace([&](LanePoint x) -> std::optional<Score> {
+    const long long from = Drive(drop1, x), to = Drive(x, drop);
+    if (from < handOn || to < apart) return std::nullopt;
+    return Score{from + to - rest2 + traffic(x), from, 0};
+  });
+  if (pick2.lane < 0) return error = "no room for a second pick-up stop on the way", false;
+  AddStop(trip, true, 1, pick2);
+  // In driving order: the last drop, placed second, goes to the end.
+  std::rotate(p_.stops.begin() + first + 1, p_.stops.begin() + first + 2, p_.stops.end());
+  for (int k = first; k < first + 3; ++k) p_.stops[std::size_t(k)].next = k + 1;
   return true;
 }
 

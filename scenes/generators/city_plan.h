@@ -1,8 +1,8 @@
 // The plan of a generated city in whole millimetres: roads and crossings, blocks with their
 // buildings or parks, street lamps, the sites beside the outer ring road, traffic and
-// pedestrian loops, and the markers of the level catalogue. Integer arithmetic and
-// SeededRandom make a plan the same for a seed on every compiler and platform; the builder
-// (city_builder.h) turns it into scene objects.
+// pedestrian loops, the markers of the level catalogue and the bus stops of its passenger
+// trips. Integer arithmetic and SeededRandom make a plan the same for a seed on every
+// compiler and platform; the builder (city_builder.h) turns it into scene objects.
 //
 // Geometry: x right, z forward, the city centred on the origin. Roads run along x and along
 // z between blocks and around them; the roads around the outside form the outer ring. Traffic
@@ -113,6 +113,18 @@ struct Marker {
   bool destination = false;
 };
 
+// A bus stop of a passenger trip. Its frame is the stop prefabs' own: origin on the road in
+// the middle of the bay, heading along its lane, the kerb on its right kStopToKerb away.
+struct BusStop {
+  std::string name;  // StopName
+  int stage = 0, level = 0;
+  bool pick = true;  // a pick-up; otherwise a drop
+  int segment = 0;
+  int along = 0;  // mm from where its lane enters the segment to the origin
+  Spot spot;
+  int next = -1;  // a pick-up: its drop; a drop: the further pick-up it hands on to, or -1
+};
+
 struct CityPlan {
   CityDescription d;
   int roadWidth = 0, pavement = 0, kerb = 0, blockX = 0, blockZ = 0, margin = 0;
@@ -136,11 +148,17 @@ struct CityPlan {
   std::vector<Marker> markers;  // by stage and level, each start before its destination
   Spot practice;  // the driving lesson's practice zone, behind the lesson's start
   Spot guide;     // the guide arrow of stage 0 level 2, ahead of its start
+  std::vector<BusStop> stops;  // the passenger trips' stops, trip by trip in driving order
 
   // The lane spot `distance` mm from where the lane enters the segment.
   Spot LaneSpot(const Segment& s, Heading h, int distance) const;
   // The way the outer lane of a ring segment runs.
   Heading OuterHeading(int ringPlace) const;
+  // Whether a pavement lies on the right of the lane (the outer ring's outer lanes have open
+  // ground there).
+  bool HasKerb(const Segment& s, Heading h) const;
+  // The ground a stop takes: its bay and trigger on the road, its shelter on the pavement.
+  Rect StopArea(const BusStop& stop) const;
 };
 
 // Sizes of things the plan and the builder agree on, mm.
@@ -150,6 +168,14 @@ inline constexpr int kZoneWidth = 4500;
 inline constexpr int kZoneHeight = 4000;
 inline constexpr int kFacadeCount = 8;
 inline constexpr int kCarColourCount = 6;
+// A bus stop along its lane: the bay reaches kStopBehind back from the origin, the sign
+// kStopAhead forward; across, the trigger reaches kStopHalfWidth either side of the origin
+// and the shelter ends kStopBeyondKerb beyond the kerb.
+inline constexpr int kStopToKerb = 2200;
+inline constexpr int kStopHalfWidth = 2200;  // of its trigger, about the origin
+inline constexpr int kStopBehind = 7000;
+inline constexpr int kStopAhead = 8700;
+inline constexpr int kStopBeyondKerb = 3200;
 
 // False with `error` set when the description cannot be laid out (too few places for the
 // level markers).
@@ -162,5 +188,17 @@ std::string MarkerName(int stage, int level, bool destination);
 // replay level 7 (a completed driving stage is replayed at the last index of the stage-0
 // list); stages 4 to 7 levels 0 to 3.
 std::vector<std::pair<int, int>> CatalogueLevels();
+
+// A level with passengers: `pickups` pick-up and drop pairs, the drop of one handing on to
+// the next pick-up.
+struct PassengerTrip {
+  int stage = 0, level = 0;
+  int pickups = 1;  // 1 or 2
+};
+// Stage 0 level 2 and the levels normal play reaches in the driving stages 1 to 3; stage 3
+// level 3 picks passengers up twice.
+std::vector<PassengerTrip> PassengerTrips();
+// "S1L0Pick", "S1L0Drop"; the second pair of a trip "S3L3Pick2", "S3L3Drop2".
+std::string StopName(int stage, int level, bool pick, int pair);
 
 }  // namespace ks::gen

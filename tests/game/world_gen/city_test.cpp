@@ -65,13 +65,6 @@ TEST(CityGenerator, RefusesBadDescriptionsNamingTheKey) {
   }
 }
 
-// Level0's city, another seed, and a small city with wide roads and large blocks.
-std::vector<json> Cities() {
-  return {Level0Entry("city"), CityVariant({{"seed", 7}}),
-          CityVariant({{"seed", 3}, {"blocks", json::array({3, 4})}, {"blockSize", json::array({90, 48})}, {"roadWidth", 20},
-                       {"parks", 1}, {"fuelStations", 1}, {"workshops", 1}, {"garages", 1}, {"traffic", 3}})};
-}
-
 TEST(CityGenerator, BuildingsAndTreesStayOffTheRoads) {
   for (const json& entry : Cities()) {
     SCOPED_TRACE(entry.dump());

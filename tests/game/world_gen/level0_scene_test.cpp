@@ -20,6 +20,8 @@
 #include "engine/physics/physics.h"
 #include "scenes/generators/city_plan.h"
 #include "game/game.h"
+#include "game/level/scene_handler.h"
+#include "game/world/pick_up_pessangers.h"
 #include "scenes/generators/register.h"
 #include "tests/game/world_gen/world_gen_fixture.h"
 
@@ -151,6 +153,65 @@ TEST_F(Level0Scene, TrafficDrivesItsLanesAndAFixedStepIsTimed) {
               e.objectCount(), median(frame), median(step));
 }
 
+// The catalogue names each passenger level's first pick-up stop, and the whole trip through
+// its stops is a drive the stage's tank covers (a fifteenth of a unit a metre, a quarter
+// kept for the low-fuel warning).
+TEST_F(Level0Scene, PassengerLevelsStartAtTheirPickUpStopAndTheTankCoversTheTrip) {
+  Load();
+  Engine& e = *engine_;
+  auto* director = e.FindObjectOfType<SceneHandler>(true);
+  ASSERT_NE(director, nullptr);
+  auto record = [&](int stage, int level) -> const Levels* {
+    const std::vector<Levels>& list = stage == 0 ? director->levels : director->MyStages[std::size_t(stage - 1)].AllLevels;
+    return level < int(list.size()) ? &list[std::size_t(level)] : nullptr;
+  };
+  for (const gen::PassengerTrip& t : gen::PassengerTrips()) {
+    SCOPED_TRACE(testing::Message() << "stage " << t.stage << " level " << t.level);
+    const Levels* r = record(t.stage, t.level);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->PickDropLocations.size(), 1u);
+    Object* stop = r->PickDropLocations.front().PickLocation.get();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop, e.FindPath("/City/Stops/" + gen::StopName(t.stage, t.level, true, 0)));
+    if (t.stage == 0) {
+      EXPECT_TRUE(r->HaveAPickDrop);
+    }
+
+    // Start, then stop by stop as each one reveals the next, to the trip's last drop.
+    const int fuel = t.stage == 0 ? director->FuelStageZero : director->MyStages[std::size_t(t.stage - 1)].Fuel;
+    Vec3 from = r->StartPosition->position();
+    double length = 0;
+    int pickups = 0;
+    while (stop) {
+      NavMeshPath path;
+      ASSERT_TRUE(NavigationSystem::CalculatePath(e, from, stop->position(), path)) << stop->name();
+      EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete) << stop->name();
+      for (std::size_t i = 1; i < path.corners.size(); ++i) length += double(glm::length(path.corners[i] - path.corners[i - 1]));
+      from = stop->position();
+      const auto* p = stop->GetChild(0)->GetComponent<PickUpPessangers>();
+      ASSERT_NE(p, nullptr) << stop->name();
+      pickups += p->PassangerPick ? 1 : 0;
+      stop = p->PassangerPick ? p->NextDestination.get() : p->NextPickupLocation.get();
+    }
+    EXPECT_EQ(pickups, t.pickups);
+    EXPECT_LT(length / 15, 0.75 * fuel) << "trip of " << length << " m";
+  }
+  // Stage 0's other levels carry no passengers; the repeated levels of stages 1 to 3 (4 to 6
+  // replay 1 to 3) pick up where the levels they repeat do.
+  for (int l = 0; l < int(director->levels.size()); ++l)
+    EXPECT_EQ(director->levels[std::size_t(l)].HaveAPickDrop, l == 2) << "stage 0 level " << l;
+  for (int s = 1; s <= 3; ++s)
+    for (int l = 4; l <= 6; ++l) {
+      const Levels* r = record(s, l);
+      ASSERT_TRUE(r && !r->PickDropLocations.empty()) << "stage " << s << " level " << l;
+      EXPECT_EQ(r->PickDropLocations.front().PickLocation.get(), record(s, l - 3)->PickDropLocations.front().PickLocation.get());
+    }
+
+  // Playing stage 1 level 0: once the level has started, only its pick-up stop shows.
+  e.Frame(1.0 / 60.0);
+  for (Object* stop : e.FindPath("/City/Stops")->Children())
+    EXPECT_EQ(stop->activeSelf(), stop->name() == "S1L0Pick") << stop->name();
+}
 
 }  // namespace
 }  // namespace ks::worldgen

@@ -37,6 +37,13 @@ nlohmann::json CityVariant(const nlohmann::json& changes) {
   return entry;
 }
 
+std::vector<nlohmann::json> Cities() {
+  using nlohmann::json;
+  return {Level0Entry("city"), CityVariant({{"seed", 7}}),
+          CityVariant({{"seed", 3}, {"blocks", json::array({3, 4})}, {"blockSize", json::array({90, 48})}, {"roadWidth", 20},
+                       {"parks", 1}, {"fuelStations", 1}, {"workshops", 1}, {"garages", 1}, {"traffic", 3}})};
+}
+
 Area FootprintOf(const Object& o, Vec3 center, Vec3 size) {
   // Turned by a quarter turn, x and z swap.
   const Vec3 c = o.TransformPoint(center);

@@ -19,6 +19,8 @@ nlohmann::json Level0Entry(const std::string& generator);
 std::unique_ptr<Object> Generate(const nlohmann::json& entry);
 // An entry for the city generator with `changes` applied to Level0's description.
 nlohmann::json CityVariant(const nlohmann::json& changes);
+// Level0's city, another seed, and a small city with wide roads and large blocks.
+std::vector<nlohmann::json> Cities();
 
 // A flat rectangle on the ground, world x and z.
 struct Area {
