@@ -194,15 +194,25 @@ std::optional<std::string> NameLink::GetText(Object* o) {
 
 // ---- statics --------------------------------------------------------------------------------
 
-std::optional<int> NameLink::GetStaticInt(std::string_view cls, std::string_view name) {
+template <class T>
+std::optional<T> NameLink::GetStaticAs(std::string_view cls, std::string_view name, const char* what) {
   const StaticInfo* s = StaticOf(cls, name);
   if (s) {
     const Value v = s->get();
-    if (const int* i = v.as<int>()) return *i;
+    if (const T* x = v.as<T>()) return *x;
   }
-  Miss(Cat("staticint:", cls, ".", name),
-       s ? Cat(cls, ".", name, " is not an int") : Cat("no static ", cls, ".", name));
+  Miss(Cat("static ", what, ":", cls, ".", name), s ? Cat(cls, ".", name, " is not ", what) : Cat("no static ", cls, ".", name));
   return std::nullopt;
+}
+
+std::optional<int> NameLink::GetStaticInt(std::string_view cls, std::string_view name) {
+  return GetStaticAs<int>(cls, name, "an int");
+}
+std::optional<bool> NameLink::GetStaticBool(std::string_view cls, std::string_view name) {
+  return GetStaticAs<bool>(cls, name, "a bool");
+}
+std::optional<std::string> NameLink::GetStaticString(std::string_view cls, std::string_view name) {
+  return GetStaticAs<std::string>(cls, name, "a string");
 }
 
 bool NameLink::SetStatic(std::string_view cls, std::string_view name, const Value& v) {

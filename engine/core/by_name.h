@@ -68,7 +68,10 @@ public:
   std::optional<std::string> GetText(Object* o);
 
   // ---- statics (class-wide values of a registered class)
+  // Nullopt (logged) when the class has no such static or it holds another type.
   std::optional<int> GetStaticInt(std::string_view cls, std::string_view name);
+  std::optional<bool> GetStaticBool(std::string_view cls, std::string_view name);
+  std::optional<std::string> GetStaticString(std::string_view cls, std::string_view name);
   bool SetStatic(std::string_view cls, std::string_view name, const Value& v);
   // The component a static refers to: a component reference, or an object reference read as
   // that object's component of class `cls`. Null when the class, the static or its value is
@@ -79,6 +82,7 @@ public:
   void Miss(const std::string& key, std::string_view message);
 
 private:
+  template <class T> std::optional<T> GetStaticAs(std::string_view cls, std::string_view name, const char* what);  // what: "an int"
   std::string owner_;
   std::set<std::string> reported_;
 };

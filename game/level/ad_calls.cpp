@@ -4,12 +4,16 @@
 
 namespace ks {
 
-Component* AdCalls::Coordinator() {
+Component* AdCalls::Find() {
   if (Component* c = link_.StaticComponent("AdManager", "instance", true)) return c;
   // Before the coordinator has registered itself (or with a build that keeps no static), the
   // first live one in the world will do.
-  if (const ClassInfo* cls = ClassRegistry::Find("AdManager"))
-    if (Component* c = engine_.FindObjectOfType(*cls)) return c;
+  if (const ClassInfo* cls = ClassRegistry::Find("AdManager")) return engine_.FindObjectOfType(*cls);
+  return nullptr;
+}
+
+Component* AdCalls::Coordinator() {
+  if (Component* c = Find()) return c;
   link_.Miss("ads:none", "no ad coordinator (AdManager): the ad call does nothing");
   return nullptr;
 }

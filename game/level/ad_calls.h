@@ -25,9 +25,12 @@ public:
   // available, and when it ends calls the operation "RewardAction" (bool: watched to the end)
   // on the receiver's component that declares it. With none available nothing happens.
   void ShowWrapperRewardedVideo(Object* receiver);
+  // Whether there is a coordinator to call; nothing is logged either way.
+  bool CoordinatorPresent() { return Find() != nullptr; }
 
 private:
-  Component* Coordinator();
+  Component* Find();         // the coordinator, or null
+  Component* Coordinator();  // the same, with one log line when there is none
   Engine& engine_;
   NameLink& link_;
 };

@@ -1,5 +1,6 @@
 #include "game/level/destroy_script.h"
 
+#include "game/level/ad_calls.h"
 #include "game/level/rewarded_video_stand_in.h"
 
 namespace ks {
@@ -30,7 +31,7 @@ void DestroyScript::OnDestroy() {
 }
 
 void DestroyScript::WatchAd(Object* button) {
-  if (RewardedVideoStandIn::CoordinatorPresent(engine())) {
+  if (AdCalls(engine(), link_).CoordinatorPresent()) {
     link_.Call(Handler.get(), "ShowRewardedAd", Value(ObjectValue{button}));
     return;
   }

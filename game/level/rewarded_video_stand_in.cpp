@@ -80,17 +80,6 @@ void RewardedVideoStandIn::Reflect(ClassBuilder<RewardedVideoStandIn>& c) {
 }
 KS_DEFINE_COMPONENT(RewardedVideoStandIn)
 
-bool RewardedVideoStandIn::CoordinatorPresent(Engine& engine) {
-  const ClassInfo* cls = ClassRegistry::Find("AdManager");
-  if (!cls) return false;
-  if (const StaticInfo* s = cls->FindStatic("instance")) {
-    const Value v = s->get();
-    if (const ComponentValue* c = v.as<ComponentValue>(); c && c->component) return true;
-    if (const ObjectValue* o = v.as<ObjectValue>(); o && o->object) return true;
-  }
-  return engine.FindObjectOfType(*cls) != nullptr;
-}
-
 RewardedVideoStandIn* RewardedVideoStandIn::Play(Engine& engine, Object* receiver) {
   Object* o = engine.CreateObject("RewardedVideoStandIn");
   auto* video = o->AddComponent<RewardedVideoStandIn>();

@@ -5,7 +5,7 @@
 // (taking a bool) of the receiver's component that declares it. Its object removes itself.
 //
 // Depends on ks_core and ks_ui (the overlay is built in code). Never used while a live
-// coordinator exists: CoordinatorPresent() tells the callers which way to go.
+// coordinator exists: AdCalls::CoordinatorPresent() tells the callers which way to go.
 #pragma once
 #include "engine/core/by_name.h"
 #include "engine/core/engine.h"
@@ -21,8 +21,6 @@ public:
   float seconds = 3;     // the length of the "video", real seconds
   Ref<Object> receiver;  // whose RewardAction hears the result
 
-  // An ad coordinator is in the world: rewarded videos go through it.
-  static bool CoordinatorPresent(Engine& engine);
   // A new overlay object that plays one video for `receiver`.
   static RewardedVideoStandIn* Play(Engine& engine, Object* receiver);
 

@@ -8,15 +8,6 @@ namespace ks {
 
 namespace {
 
-std::optional<bool> StaticBool(const char* cls, const char* name) {
-  const ClassInfo* ci = ClassRegistry::Find(cls);
-  const StaticInfo* s = ci ? ci->FindStatic(name) : nullptr;
-  if (!s) return std::nullopt;
-  const Value v = s->get();
-  if (const bool* b = v.as<bool>()) return *b;
-  return std::nullopt;
-}
-
 Component* PlayerBus(Engine& engine, NameLink& link, bool quiet = false) {
   return link.Find(engine.FindWithTag("Player"), "Bus_Control", quiet);
 }
@@ -29,9 +20,9 @@ void PassengerAnimationEnded(Engine& engine, NameLink& link, bool passengersLeft
     link.CallOn(engine.Find("SceneHandler"), "GeneralGameHandler", "ShowDropNotification");
     return;
   }
-  const std::optional<bool> another = StaticBool("SceneHandler", "TwoTimesPassengersPick");
-  if (!another) link.Miss("twotimes", "SceneHandler.TwoTimesPassengersPick cannot be read: this drop counts as the last");
-  // With a further pick-up its stop is already on the map; the level goes on.
+  // With a further pick-up its stop is already on the map; the level goes on. A static that
+  // cannot be read (logged) makes this drop the last.
+  const std::optional<bool> another = link.GetStaticBool("SceneHandler", "TwoTimesPassengersPick");
   if (!another.value_or(false)) link.SetStatic("GeneralGameHandler", "ShowLevelComplete", Value(true));
 }
 

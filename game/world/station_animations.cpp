@@ -25,7 +25,7 @@ void Confirm(NameLink& link, const Engine& engine, std::string_view textStatic) 
   Object* notice = stations::Notice(link, engine, kConfirmNotice);
   if (!notice) return;
   notice->SetActive(true);
-  if (std::optional<std::string> text = stations::StaticString(link, "SceneHandler", textStatic))
+  if (std::optional<std::string> text = link.GetStaticString("SceneHandler", textStatic))
     link.SetTextBelow(notice, *text);
 }
 
@@ -37,7 +37,7 @@ Object* Panel(Object& self) { return self.parent() ? self.parent() : &self; }
 // ---- FuelAnimScript ----------------------------------------------------------------------------
 
 void FuelAnimScript::FuelRefilled() {
-  if (stations::StaticBool(link_, "SceneHandler", "FuelRefill").value_or(false)) {
+  if (link_.GetStaticBool("SceneHandler", "FuelRefill").value_or(false)) {
     link_.Call(stations::PlayerBus(link_, engine()), "SOS_Function");
     Invoke("SOSFuelAnimOff", kLinger);
     return;
@@ -64,7 +64,7 @@ KS_DEFINE_COMPONENT(FuelAnimScript)
 // ---- HealthAnimScript --------------------------------------------------------------------------
 
 void HealthAnimScript::HealthFilled() {
-  if (stations::StaticBool(link_, "SceneHandler", "HealthRefill").value_or(false)) {
+  if (link_.GetStaticBool("SceneHandler", "HealthRefill").value_or(false)) {
     link_.Call(stations::PlayerBus(link_, engine()), "SOS_Function");
     Invoke("SOSHealthAnimOff", kLinger);
     return;

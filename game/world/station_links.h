@@ -1,6 +1,6 @@
 // What the fuel stations, workshops and their animations reach of the other subsystems, all
-// by class and member name (NameLink): the level director's statics, the notice layer
-// "PopUpNotification" and the bus controller of the object tagged "Player". A miss answers
+// by class and member name (NameLink; the director's statics through NameLink itself): the
+// notice layer "PopUpNotification" and the bus controller of the object tagged "Player". A miss answers
 // null or nullopt and is logged once per link; the caller ends that one step there.
 #pragma once
 #include <cstddef>
@@ -15,9 +15,6 @@ namespace ks::stations {
 
 // The Bus_Control of the object tagged "Player".
 Component* PlayerBus(NameLink& link, const Engine& engine);
-// A class-wide bool or string of another class, e.g. StaticBool(link, "SceneHandler", "FuelRefill").
-std::optional<bool> StaticBool(NameLink& link, std::string_view cls, std::string_view name);
-std::optional<std::string> StaticString(NameLink& link, std::string_view cls, std::string_view name);
 
 // A child of the notice layer, by index or by name (inactive children included).
 Object* Notice(NameLink& link, const Engine& engine, std::size_t index);
