@@ -12,16 +12,10 @@ namespace {
 
 class CompletionTest : public LevelTest {
 protected:
-  void LoadStage(int stage, int level) {
-    PlayerPrefs::SetInt("CurrentStage", stage);
-    MyData::SetCurrentLevel(stage, level);
-    Load();
-  }
   // The level record being played, to tune its rewards.
   Levels& Record() { return *director()->LevelRecord(SceneHandler::CurrentStage, SceneHandler::CurrentLevel); }
   int Cash() const { return PlayerPrefs::GetInt("TotalCash"); }
   int XP() const { return PlayerPrefs::GetInt("TotalXP"); }
-  fake::AdManager* ads() { return engine.FindObjectOfType<fake::AdManager>(); }
 };
 
 TEST_F(CompletionTest, StageZeroLevelPaysAfterThreeSecondsAndReloadsIntoTheNextLevel) {
@@ -134,9 +128,7 @@ TEST_F(CompletionTest, CountersGrowByExactlyOnePerFirstCompletion) {
     PlayerPrefs::DeleteAll();
     PlayerPrefs::SetInt("CurrentMaximumStage", c.driving);
     PlayerPrefs::SetInt("CurrentMaximumStageFlying", c.flying);
-    PlayerPrefs::SetInt("CurrentStage", c.stage);
-    MyData::SetCurrentLevel(c.stage, 3);
-    Load();
+    LoadStage(c.stage, 3);
     // A completed driving stage replays at level 4: play its last level anyway.
     SceneHandler::CurrentLevel = 3;
     director()->LevelComplete();

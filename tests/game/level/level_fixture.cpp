@@ -1,34 +1,16 @@
 #include "level_fixture.h"
 
-#include <unistd.h>
-
-#include "engine/core/log.h"
 #include "engine/text/localization.h"
 #include "game/level/register.h"
+#include "tests/game/support/scene_parts.h"
 
 namespace ks::test {
 namespace {
-
-Object* Add(Object* parent, const std::string& name, bool active = true) {
-  auto o = std::make_unique<Object>(name);
-  o->SetActive(active);
-  return parent->AddChild(std::move(o));
-}
 
 Object* AddText(Object* parent, const std::string& name, bool active = true) {
   Object* o = Add(parent, name, active);
   o->AddComponent<fake::Text>();
   return o;
-}
-
-std::unique_ptr<Object> Root(const std::string& name, bool active = true) {
-  auto o = std::make_unique<Object>(name);
-  o->SetActive(active);
-  return o;
-}
-
-std::string MarkerName(int stage, int level, const char* what) {
-  return "S" + std::to_string(stage) + "L" + std::to_string(level) + what;
 }
 
 std::unique_ptr<SceneTemplate> BuildLevelScene(const LevelSceneConfig& cfg) {
@@ -181,78 +163,21 @@ std::unique_ptr<SceneTemplate> BuildLevelScene(const LevelSceneConfig& cfg) {
 
 }  // namespace
 
-LevelTest::LevelTest() {
-  Log::SetEcho(false);
-  dir = std::filesystem::temp_directory_path() /
-        ("kerbside-level-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(dir);
-  prefs = std::make_unique<Prefs>(dir / "prefs.sqlite");
-  PlayerPrefs::Bind(prefs.get());
+LevelTest::LevelTest() : LevelSceneTest("level") {
   RegisterLevelClasses();
-  fake::RegisterFakes();
+  fake::RegisterVehicleFakes();
+  fake::RegisterWorldFakes();
+  fake::RegisterUiFakes();
+  fake::RegisterAdManagerFake();
+  fake::RegisterGameHandlerFake();  // after the real one, whose name it takes
   platform = &engine.AddModule(std::make_unique<fake::Platform>());
-  engine.scenes().SetBuildList({"Splash", "MainMenu", "Level0"});
-  engine.scenes().SetReader([this](const std::string& name, std::string& error) -> std::unique_ptr<SceneTemplate> {
+  ServeScenes([this](const std::string& name, std::string& error) -> std::unique_ptr<SceneTemplate> {
     if (name != "Level0") {
       error = "no such scene";
       return nullptr;
     }
     return BuildLevelScene(config);
   });
-  engine.scenes().sceneLoaded.push_back([this](const std::string&) { ++loads; });
-  // Noon by default, so lighting and instructions are those of the day unless a test says.
-  engine.device().SetClock(DateTime{2024, 5, 10, 12, 0, 0});
-  engine.device().SetSystemLanguage("English");
-  Log::Clear();
-}
-
-LevelTest::~LevelTest() {
-  engine.DestroyAllNow(false);
-  PlayerPrefs::Bind(nullptr);
-  prefs.reset();
-  std::filesystem::remove_all(dir);
-  Log::SetEcho(true);
-}
-
-void LevelTest::Load() {
-  std::string error;
-  ASSERT_TRUE(engine.scenes().LoadNow("Level0", &error)) << error;
-  Frames(1);
-}
-
-void LevelTest::Frames(int n) {
-  for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);
-}
-
-void LevelTest::RunGameSeconds(double seconds) {
-  const double until = engine.time().timeExact() + seconds - 1e-6;
-  while (engine.time().timeExact() < until) engine.Frame(1.0 / 60);
-}
-
-SceneHandler* LevelTest::director() const { return engine.FindObjectOfType<SceneHandler>(); }
-
-fake::Bus_Control* LevelTest::bus() const { return engine.FindObjectOfType<fake::Bus_Control>(); }
-
-Object* LevelTest::At(const std::string& path) const {
-  Object* o = engine.FindPath(path);
-  EXPECT_NE(o, nullptr) << path;
-  return o;
-}
-
-std::string LevelTest::TextAt(const std::string& path) const {
-  Object* o = At(path);
-  auto* t = o ? o->GetComponent<fake::Text>() : nullptr;
-  return t ? t->text : "<no text at " + path + ">";
-}
-
-bool LevelTest::ActiveAt(const std::string& path) const {
-  Object* o = At(path);
-  return o && o->activeInHierarchy();
-}
-
-Object* LevelTest::RouteTarget() const {
-  auto* route = engine.FindObjectOfType<fake::NavigationDebuger>();
-  return route ? route->Target.get() : nullptr;
 }
 
 }  // namespace ks::test

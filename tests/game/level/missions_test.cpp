@@ -25,13 +25,7 @@ KS_DEFINE_COMPONENT(CallInUpdate)
 
 class MissionsTest : public LevelTest {
 protected:
-  void LoadStage(int stage, int level) {
-    PlayerPrefs::SetInt("CurrentStage", stage);
-    MyData::SetCurrentLevel(stage, level);
-    Load();
-  }
   Object* Panel() { return At("/PopUpNotification/InstructionAssistant"); }
-  fake::AdManager* ads() { return engine.FindObjectOfType<fake::AdManager>(); }
 };
 
 TEST_F(MissionsTest, InstructionShowsAfterTwoGameSecondsWithTheTaskOfThatMoment) {

@@ -178,18 +178,14 @@ TEST_F(StartupTest, OnlyStageZeroLevelTwoSchedulesTheRatePrompt) {
   const std::pair<int, int> others[] = {{0, 1}, {0, 3}, {1, 2}, {4, 2}};
   for (auto [stage, level] : others) {
     SCOPED_TRACE(Cat("stage ", stage, " level ", level));
-    PlayerPrefs::SetInt("CurrentStage", stage);
-    MyData::SetCurrentLevel(stage, level);
-    Load();
+    LoadStage(stage, level);
     EXPECT_FALSE(director()->IsInvoking("ShowRateUs"));
   }
 }
 
 TEST_F(StartupTest, RegularLevelKeepsItsMarkersMarksTheDestinationAndLeadsToThePickup) {
   // Stage 2 level 1 has a pick-up stop; level 2 has none.
-  PlayerPrefs::SetInt("CurrentStage", 2);
-  MyData::SetCurrentLevel(2, 1);
-  Load();
+  LoadStage(2, 1);
   EXPECT_EQ(bus()->object().position(), At("/Positions/S2L1Start")->position());
   EXPECT_TRUE(ActiveAt("/Positions/S2L1Start"));
   EXPECT_TRUE(ActiveAt("/Positions/S2L1Final"));
@@ -213,9 +209,7 @@ TEST_F(StartupTest, RegularLevelKeepsItsMarkersMarksTheDestinationAndLeadsToTheP
 
 TEST_F(StartupTest, FlyingStageFourSetsNoPickupTaskAndNoNotification) {
   SceneHandler::Task = "left over";
-  PlayerPrefs::SetInt("CurrentStage", 4);
-  MyData::SetCurrentLevel(4, 2);
-  Load();
+  LoadStage(4, 2);
   EXPECT_EQ(SceneHandler::Task, "Follow the Check Boxes to Reach Destination");
   EXPECT_FALSE(ActiveAt("/PopUpNotification/#0"));
   EXPECT_FLOAT_EQ(bus()->fuel, 154);

@@ -1,11 +1,5 @@
 #include "pause_fixture.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-
-#include "engine/core/log.h"
-#include "engine/prefs/player_prefs.h"
 #include "engine/text/localization.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -13,21 +7,14 @@
 #include "engine/ui/text.h"
 #include "game/level/general_game_handler.h"
 #include "game/level/register.h"
+#include "tests/game/support/scene_parts.h"
 
 namespace ks::pt {
 namespace {
 
-Object* Add(Object* parent, const std::string& name, bool active = true) {
-  auto o = std::make_unique<Object>(name);
-  o->SetActive(active);
-  return parent->AddChild(std::move(o));
-}
-
-std::unique_ptr<Object> Root(const std::string& name, bool active = true) {
-  auto o = std::make_unique<Object>(name);
-  o->SetActive(active);
-  return o;
-}
+using test::Add;
+using test::MarkerName;
+using test::Root;
 
 UIText* AddText(Object* parent, const std::string& name) {
   Object* o = Add(parent, name);
@@ -62,10 +49,9 @@ std::unique_ptr<SceneTemplate> LevelScene() {
   std::vector<std::vector<Levels>> lists(8);
   for (int s = 0; s < 8; ++s)
     for (int l = 0; l < 5; ++l) {
-      const std::string base = "S" + std::to_string(s) + "L" + std::to_string(l);
       Levels R;
-      R.StartPosition = Add(positions.get(), base + "Start");
-      Object* final = Add(positions.get(), base + "Final");
+      R.StartPosition = Add(positions.get(), MarkerName(s, l, "Start"));
+      Object* final = Add(positions.get(), MarkerName(s, l, "Final"));
       final->AddComponent<MapMarker>();
       R.FinalPosition = final;
       lists[std::size_t(s)].push_back(R);
@@ -202,59 +188,21 @@ std::unique_ptr<SceneTemplate> SplashScene(const std::string& menu) {
 
 }  // namespace
 
-PauseTutorialTest::PauseTutorialTest() {
-  Log::SetEcho(false);
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(test.begin(), test.end(), '/', '_');
-  dir = std::filesystem::temp_directory_path() / ("kerbside-pause-" + std::to_string(::getpid()) + "-" + test);
-  std::filesystem::remove_all(dir);
-  prefs = std::make_unique<Prefs>(dir / "prefs.sqlite");
-  PlayerPrefs::Bind(prefs.get());
+PauseTutorialTest::PauseTutorialTest() : LevelSceneTest("pause") {
   RegisterLevelClasses();
-  RegisterStandIns();
+  fake::RegisterVehicleFakes();
+  fake::RegisterWorldFakes();
+  fake::RegisterAdManagerFake();
+  fake::RegisterHudFakes();
   input = &engine.AddModule(std::make_unique<Input>());
   input->SetScreenSize({1280, 720});
-  engine.scenes().SetBuildList({"Splash", "MainMenu", "Level0"});
-  engine.scenes().SetReader([this](const std::string& name, std::string& error) -> std::unique_ptr<SceneTemplate> {
+  ServeScenes([this](const std::string& name, std::string& error) -> std::unique_ptr<SceneTemplate> {
     if (name == "Level0") return LevelScene();
     if (name == "MainMenu" && withMainMenu) return MenuScene();
     if (name == "Splash") return SplashScene(splashMenuScene);
     error = "no such scene";
     return nullptr;
   });
-  engine.scenes().sceneLoaded.push_back([this](const std::string& name) {
-    ++loads;
-    lastLoaded = name;
-  });
-  engine.device().SetClock(DateTime{2024, 5, 10, 12, 0, 0});
-  engine.device().SetSystemLanguage("English");
-  SceneHandler::CurrentStage = 0;
-  SceneHandler::CurrentLevel = 0;
-  SceneHandler::Task.clear();
-  Log::Clear();
-}
-
-PauseTutorialTest::~PauseTutorialTest() {
-  engine.DestroyAllNow(false);
-  PlayerPrefs::Bind(nullptr);
-  prefs.reset();
-  std::filesystem::remove_all(dir);
-  Log::SetEcho(true);
-}
-
-void PauseTutorialTest::Load(const std::string& scene) {
-  std::string error;
-  ASSERT_TRUE(engine.scenes().LoadNow(scene, &error)) << error;
-  Frames(1);
-}
-
-void PauseTutorialTest::Frames(int n) {
-  for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);
-}
-
-void PauseTutorialTest::RunGameSeconds(double seconds) {
-  const double until = engine.time().timeExact() + seconds - 1e-6;
-  while (engine.time().timeExact() < until) engine.Frame(1.0 / 60);
 }
 
 void PauseTutorialTest::PressBack() {
@@ -263,27 +211,8 @@ void PauseTutorialTest::PressBack() {
   input->QueueKey("Escape", false);
 }
 
-SceneHandler* PauseTutorialTest::director() const { return engine.FindObjectOfType<SceneHandler>(); }
-Bus_Control* PauseTutorialTest::bus() const { return engine.FindObjectOfType<Bus_Control>(); }
 PauseCanvasController* PauseTutorialTest::pause() const {
   return engine.FindObjectOfType<PauseCanvasController>(/*includeInactive=*/true);
-}
-
-Object* PauseTutorialTest::At(const std::string& path) const {
-  Object* o = engine.FindPath(path);
-  EXPECT_NE(o, nullptr) << path;
-  return o;
-}
-
-std::string PauseTutorialTest::TextAt(const std::string& path) const {
-  Object* o = At(path);
-  auto* t = o ? o->GetComponent<UIText>() : nullptr;
-  return t ? t->text : "<no text at " + path + ">";
-}
-
-bool PauseTutorialTest::ActiveAt(const std::string& path) const {
-  Object* o = At(path);
-  return o && o->activeInHierarchy();
 }
 
 Vec2 PauseTutorialTest::PivotOnScreen(const std::string& path) const {
@@ -291,11 +220,6 @@ Vec2 PauseTutorialTest::PivotOnScreen(const std::string& path) const {
   std::optional<UiFrame> f = o ? ComputeFrame(*o, input->screenSize()) : std::nullopt;
   EXPECT_TRUE(f) << path << " is not under a canvas";
   return f ? f->toScreen.Apply({0, 0}) : Vec2(-1e6f, -1e6f);
-}
-
-Object* PauseTutorialTest::RouteTarget() const {
-  auto* route = engine.FindObjectOfType<NavigationDebuger>();
-  return route ? route->Target.get() : nullptr;
 }
 
 }  // namespace ks::pt

@@ -272,6 +272,7 @@ TEST_F(PauseTest, RestartReloadsTheSameLevelAtFullSpeed) {
 TEST_F(PauseTest, ResetLevelAsksForAnAdAndRestartsAtTheFirstLevel) {
   MyData::SetCurrentLevel(3, 2);
   LoadAndPause(3);
+  AdManager::instance->calls.clear();  // the start's and the pause's banner calls: not this test's
   pause()->ResetLevel();
   EXPECT_EQ(MyData::GetCurrentLevel(3), 0);
   EXPECT_EQ(AdManager::instance->calls, std::vector<std::string>{"show_interstitial"});

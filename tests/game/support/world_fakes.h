@@ -1,0 +1,40 @@
+// Stand-ins for the world's components (game/world) that the level code reaches by name, for
+// test binaries that do not link the world. A binary that does link it (the director's
+// prefab tests) must not register these: a class name stands for one class per process.
+#pragma once
+#include "engine/core/engine.h"
+
+namespace ks::fake {
+
+// The typewriter: the level code only switches it on and off.
+class AutoType : public Component {
+  KS_COMPONENT(AutoType, Component)
+};
+
+class MapMarker : public Component {
+  KS_COMPONENT(MapMarker, Component)
+public:
+  bool isActive = false;
+};
+
+// The route line registers itself when it starts, ahead of the director's start, as the
+// real one does.
+class NavigationDebuger : public Component {
+  KS_COMPONENT(NavigationDebuger, Component)
+public:
+  static Ref<NavigationDebuger> Instance;
+  Ref<Object> Target;
+  void Start() override { Instance = this; }
+};
+
+class SoundManager : public Component {
+  KS_COMPONENT(SoundManager, Component)
+public:
+  int clicks = 0;
+  void PlayClickSound() { ++clicks; }
+};
+
+// AutoType, MapMarker, NavigationDebuger, SoundManager.
+void RegisterWorldFakes();
+
+}  // namespace ks::fake
