@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/object.h"
+#include "engine/core/reflect.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 
@@ -89,21 +90,30 @@ bool UiLayout::SortRoots(const std::vector<Ref<Canvas>>& canvases) {
   return true;
 }
 
-void UiLayout::ReadInputs(const Node& n, const Object& o, Inputs& in) const {
+namespace {
+
+uint64_t Bits(Vec2 v) {
+  uint64_t b;
+  static_assert(sizeof b == sizeof v);
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+}  // namespace
+
+UiLayout::Fields UiLayout::ReadFields(const Node& n) {
+  Fields f;
   if (n.canvas) {
-    in = {};
-    in.v[0] = n.canvas->referenceResolution.x;
-    in.v[1] = n.canvas->referenceResolution.y;
-    in.v[2] = n.canvas->matchWidthOrHeight;
-    return;
+    f.bits[0] = Bits(n.canvas->referenceResolution);
+    f.bits[1] = Bits({n.canvas->matchWidthOrHeight, 0});
+  } else if (const UIRect* r = n.rect) {
+    f.bits[0] = Bits(r->anchorMin);
+    f.bits[1] = Bits(r->anchorMax);
+    f.bits[2] = Bits(r->pivot);
+    f.bits[3] = Bits(r->anchoredPosition);
+    f.bits[4] = Bits(r->sizeDelta);
   }
-  const UIRect& r = *n.rect;
-  const Quat q = o.localRotation();
-  const Vec3 s = o.localScale();
-  const float v[16] = {r.anchorMin.x, r.anchorMin.y, r.anchorMax.x, r.anchorMax.y, r.pivot.x, r.pivot.y,
-                       r.anchoredPosition.x, r.anchoredPosition.y, r.sizeDelta.x, r.sizeDelta.y,
-                       q.w, q.x, q.y, q.z, s.x, s.y};
-  std::memcpy(in.v, v, sizeof v);
+  return f;
 }
 
 void UiLayout::Place(Segment& s, uint32_t index, Vec2 screen) {
@@ -112,7 +122,6 @@ void UiLayout::Place(Segment& s, uint32_t index, Vec2 screen) {
   if (n.canvas) n.frame = CanvasRootFrame(screen, n.canvas->ScaleFactor(screen));
   else if (n.rect) n.frame = n.rect->Place(s.nodes[std::size_t(n.parent)].frame);
   else n.frame = s.nodes[std::size_t(n.parent)].frame;  // no UIRect: fills its parent
-  n.placedIn = refresh_;
   ++stats_.placements;
 }
 
@@ -131,15 +140,17 @@ void UiLayout::Walk(Segment& s, Object& o, int parent, Vec2 screen) {
     n.componentCount = uint32_t(o.componentCount());
     for (std::size_t k = 0; k < o.componentCount(); ++k) {
       Component* c = o.componentAt(k);
-      const ClassInfo& cls = c->GetClass();
-      s.components.push_back({c, &cls});
-      if (cls.IsA(Graphic::StaticClass())) s.graphics.emplace_back(static_cast<Graphic*>(c), index);
+      s.components.push_back({c, c->life()});
+      if (c->GetClass().IsA(Graphic::StaticClass())) s.graphics.emplace_back(static_cast<Graphic*>(c), index);
     }
     // A canvas below the root starts afresh from the screen, as the root does.
     n.canvas = o.GetComponent<Canvas>();
     n.rect = n.canvas ? nullptr : o.GetComponent<UIRect>();
     n.childCount = uint32_t(o.childCount());
-    if (n.canvas || n.rect) ReadInputs(n, o, n.inputs);
+    n.fields = ReadFields(n);
+    n.transformVersion = o.transformVersion();
+    n.rotation = o.localRotation();
+    n.scale = Vec2(o.localScale());
   }
   Place(s, index, screen);
   for (std::size_t k = 0; k < o.childCount(); ++k) Walk(s, *o.GetChild(k), int(index), screen);
@@ -150,8 +161,11 @@ bool UiLayout::Update(Segment& s, Vec2 screen, bool screenChanged) {
   const Canvas* canvas = s.canvas.get();
   if (!canvas || s.nodes.empty()) return false;
   if (s.nodes[0].object != &canvas->object() || s.nodes[0].id != canvas->object().id()) return false;
-  Inputs in;
-  for (uint32_t i = 0; i < s.nodes.size(); ++i) {
+  const auto count = uint32_t(s.nodes.size());
+  // Nodes are in pre-order, so everything below a node placed again comes right after it,
+  // up to its `end`.
+  uint32_t placeUntil = 0;
+  for (uint32_t i = 0; i < count; ++i) {
     Node& n = s.nodes[i];
     // Alive: the canvas's own object, or found just now among its parent's children.
     const Object& o = *n.object;
@@ -161,7 +175,7 @@ bool UiLayout::Update(Segment& s, Vec2 screen, bool screenChanged) {
     for (uint32_t k = 0; k < n.componentCount; ++k) {
       const Component* c = o.componentAt(k);
       const ComponentSeen& seen = s.components[n.firstComponent + k];
-      if (c != seen.component || &c->GetClass() != seen.cls) return false;
+      if (c != seen.component || c->life() != seen.life) return false;
     }
     if (o.childCount() != n.childCount) return false;
     uint32_t j = i + 1;
@@ -171,16 +185,36 @@ bool UiLayout::Update(Segment& s, Vec2 screen, bool screenChanged) {
       if (cn.object != child || child->id() != cn.id) return false;
       j = cn.end;
     }
-    bool place = n.parent >= 0 && s.nodes[std::size_t(n.parent)].placedIn == refresh_;
-    if (n.canvas || n.rect) {
-      ReadInputs(n, o, in);
-      if (std::memcmp(&in, &n.inputs, sizeof in) != 0) {
-        n.inputs = in;
+    bool place = i < placeUntil;
+    if (const UIRect* r = n.rect) {
+      const uint64_t changed = (Bits(r->anchorMin) ^ n.fields.bits[0]) | (Bits(r->anchorMax) ^ n.fields.bits[1]) |
+                               (Bits(r->pivot) ^ n.fields.bits[2]) | (Bits(r->anchoredPosition) ^ n.fields.bits[3]) |
+                               (Bits(r->sizeDelta) ^ n.fields.bits[4]);
+      if (changed) {
+        n.fields = ReadFields(n);
         place = true;
       }
-      if (n.canvas && screenChanged) place = true;
+      if (o.transformVersion() != n.transformVersion) {
+        n.transformVersion = o.transformVersion();
+        const Quat q = o.localRotation();
+        const Vec2 sc(o.localScale());
+        if (std::memcmp(&q, &n.rotation, sizeof q) != 0 || Bits(sc) != Bits(n.scale)) {
+          n.rotation = q;
+          n.scale = sc;
+          place = true;
+        }
+      }
+    } else if (n.canvas) {
+      const Fields f = ReadFields(n);
+      if (screenChanged || !(f == n.fields)) {
+        n.fields = f;
+        place = true;
+      }
     }
-    if (place) Place(s, i, screen);
+    if (place) {
+      Place(s, i, screen);
+      placeUntil = std::max(placeUntil, n.end);
+    }
   }
   return true;
 }
@@ -193,7 +227,6 @@ void UiLayout::CollectItems() {
 
 void UiLayout::Refresh(const std::vector<Ref<Canvas>>& canvases, Vec2 screen) {
   ++stats_.refreshes;
-  ++refresh_;
   const bool screenChanged = std::memcmp(&screen, &screen_, sizeof screen) != 0;
   screen_ = screen;
   bool itemsChanged = false;

@@ -18,6 +18,7 @@
 // a raw pointer that it dereferences without first finding it again in the live scene.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -26,7 +27,6 @@
 namespace ks {
 
 class Canvas;
-class ClassInfo;
 class Component;
 class Graphic;
 
@@ -56,9 +56,15 @@ public:
   const Stats& stats() const { return stats_; }
 
 private:
-  // What a frame is made from, compared bit for bit (so a NaN that stays a NaN is no change).
-  struct Inputs {
-    float v[16] = {};
+  // What a frame is made from besides its parent's frame. Compared bit for bit, so a NaN
+  // that stays a NaN is no change: a rect's anchors, pivot, position and size, or a
+  // canvas's reference resolution and match.
+  struct Fields {
+    uint64_t bits[5] = {};
+    bool operator==(const Fields& o) const {
+      return ((bits[0] ^ o.bits[0]) | (bits[1] ^ o.bits[1]) | (bits[2] ^ o.bits[2]) | (bits[3] ^ o.bits[3]) |
+              (bits[4] ^ o.bits[4])) == 0;
+    }
   };
   struct Node {
     Object* object = nullptr;  // found again under its parent before each use
@@ -68,16 +74,20 @@ private:
     int parent = -1;         // node index; -1 for the canvas's own object
     uint32_t end = 0;        // one past the last node below this one (nodes are in pre-order)
     uint32_t firstComponent = 0, componentCount = 0, childCount = 0;
-    uint32_t placedIn = 0;   // the refresh that last computed `frame`
     bool active = false;     // inactive nodes are leaves: nothing below them is kept
-    Inputs inputs;
+    Fields fields;
+    // The rotation and x/y scale, read again only when the object's transform version moved
+    // (a position change moves it too, and is no layout input).
+    uint64_t transformVersion = 0;
+    Quat rotation{1, 0, 0, 0};
+    Vec2 scale{1, 1};
     UiFrame frame;
   };
-  // A component as the walk saw it: a component at the same address of another class is a
-  // different component.
+  // A component as the walk saw it. Its life block, kept alive here, cannot be reused, so a
+  // new component at the same address is told apart.
   struct ComponentSeen {
     const Component* component;
-    const ClassInfo* cls;
+    std::shared_ptr<LifeBlock> life;
   };
   struct Segment {
     Ref<Canvas> canvas;
@@ -100,7 +110,7 @@ private:
   void Walk(Segment& s, Object& o, int parent, Vec2 screen);
   // False when the segment's structure no longer matches the scene.
   bool Update(Segment& s, Vec2 screen, bool screenChanged);
-  void ReadInputs(const Node& n, const Object& o, Inputs& out) const;
+  static Fields ReadFields(const Node& n);
   void Place(Segment& s, uint32_t index, Vec2 screen);
   void CollectItems();
 
@@ -110,7 +120,6 @@ private:
   std::vector<Canvas*> candidates_;          // reused by each refresh
   std::vector<Item> items_;
   Vec2 screen_{-1, -1};
-  uint32_t refresh_ = 0;
   Stats stats_;
 };
 
