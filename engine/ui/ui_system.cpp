@@ -100,6 +100,7 @@ const UiGeometry& UISystem::BuildGeometry(Engine& engine) {
 }
 
 void UISystem::OnRender(Engine& engine) {
+  if (!renderer_ && !guiHeadless_) return;  // headless: nothing to draw and no GUI frame
   const Vec2 screen = ScreenOf(engine);
   if (renderer_) {
     BuildGeometry(engine);
@@ -107,17 +108,15 @@ void UISystem::OnRender(Engine& engine) {
     if (fonts_) painter_->SyncAtlas(fonts_->atlas());
     painter_->Paint(geometry_, int(screen.x), int(screen.y));
   }
-  if (renderer_ || guiHeadless_) {
-    if (!gui_) gui_ = std::make_unique<ImGuiPass>(options_.guiFont);
-    GuiPointer p;
-    if (const Input* in = engine.module<Input>(); in && !in->pointers().empty()) {
-      p.present = true;
-      p.position = in->pointers().front().position;
-      p.down = in->pointers().front().phase != Pointer::Phase::Ended;
-    }
-    gui_->BeginFrame(p, screen, float(engine.time().unscaledDeltaTime()));
-    guiOpen_ = true;
+  if (!gui_) gui_ = std::make_unique<ImGuiPass>(options_.guiFont);
+  GuiPointer p;
+  if (const Input* in = engine.module<Input>(); in && !in->pointers().empty()) {
+    p.present = true;
+    p.position = in->pointers().front().position;
+    p.down = in->pointers().front().phase != Pointer::Phase::Ended;
   }
+  gui_->BeginFrame(p, screen, float(engine.time().unscaledDeltaTime()));
+  guiOpen_ = true;
 }
 
 void UISystem::OnGui(Engine& engine) {
