@@ -52,7 +52,8 @@ public:
   UiFrame Place(const UiFrame& parent) const;
 
   // Computed now from the canvas and the screen size of the engine's input (nullopt outside
-  // a canvas). Components use these; the UI system lays out whole canvases in one pass.
+  // a canvas). Components use these; the UI system keeps whole canvases laid out instead
+  // (ui_layout.h).
   std::optional<UiFrame> Frame() const;
   // The four screen corners (0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right); all
   // zero outside a canvas.

@@ -50,95 +50,40 @@ FontSet* UISystem::fonts() {
   return fonts_.get();
 }
 
-void UISystem::Walk(Object& o, const UiFrame& parent, Vec2 screen, bool root) {
-  if (!o.activeInHierarchy()) return;
-  UiFrame frame = parent;
-  if (const Canvas* c = o.GetComponent<Canvas>()) frame = CanvasRootFrame(screen, c->ScaleFactor(screen));
-  else if (!root)
-    if (const UIRect* r = o.GetComponent<UIRect>()) frame = r->Place(parent);
-  for (std::size_t i = 0; i < o.componentCount(); ++i) {
-    Component* c = o.componentAt(i);
-    if (c->isActiveAndEnabled() && c->GetClass().IsA(Graphic::StaticClass())) items_.push_back({static_cast<Graphic*>(c), frame});
-  }
-  for (std::size_t i = 0; i < o.childCount(); ++i) Walk(*o.GetChild(i), frame, screen, false);
-}
-
-namespace {
-
-// Sibling indices from the root: the hierarchy order of an object.
-std::vector<int> HierarchyKey(const Object& o) {
-  std::vector<int> key;
-  for (const Object* p = &o; p; p = p->parent()) key.push_back(p->GetSiblingIndex());
-  std::reverse(key.begin(), key.end());
-  return key;
-}
-
-bool UnderAnotherCanvas(const Object& o) {
-  for (const Object* p = o.parent(); p; p = p->parent())
-    if (const Canvas* c = p->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return true;
-  return false;
-}
-
-}  // namespace
-
-void UISystem::Layout(Engine& engine, Vec2 screen) {
-  items_.clear();
-  struct Root {
-    Canvas* canvas;
-    std::vector<int> key;
-  };
-  std::vector<Root> roots;
-  for (const Ref<Canvas>& r : canvases_) {
-    Canvas* c = r.get();
-    if (!c || !c->isActiveAndEnabled() || UnderAnotherCanvas(c->object())) continue;
-    roots.push_back({c, {}});
-  }
-  // Hierarchy order breaks ties of sorting order; it costs a walk of the roots, so only
-  // canvases that tie pay for it.
-  for (std::size_t i = 0; i < roots.size(); ++i)
-    for (std::size_t j = 0; j < roots.size(); ++j)
-      if (i != j && roots[i].canvas->sortingOrder == roots[j].canvas->sortingOrder) {
-        roots[i].key = HierarchyKey(roots[i].canvas->object());
-        break;
-      }
-  std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
-    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
-    return a.key < b.key;
-  });
-  for (const Root& r : roots) {
-    const UiFrame f = CanvasRootFrame(screen, r.canvas->ScaleFactor(screen));
-    Walk(r.canvas->object(), f, screen, true);
-  }
-}
+void UISystem::RefreshLayout(Engine& engine) { layout_.Refresh(canvases_, ScreenOf(engine)); }
 
 Object* UISystem::TopmostAt(Vec2 screen) const {
-  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+  const std::vector<UiLayout::Item>& items = layout_.items();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
     const Graphic* g = it->graphic;
-    if (g->raycastTarget && g->isActiveAndEnabled() && g->HitTest(it->frame, screen)) return g->gameObject();
+    if (g->raycastTarget && g->isActiveAndEnabled() && g->HitTest(*it->frame, screen)) return g->gameObject();
   }
   return nullptr;
 }
 
 Object* UISystem::Raycast(Engine& engine, Vec2 screen) {
-  Layout(engine, ScreenOf(engine));
+  RefreshLayout(engine);
   return TopmostAt(screen);
 }
 
 void UISystem::OnFrameStart(Engine& engine) {
   const Input* input = engine.module<Input>();
   if (!input) return;
-  Layout(engine, input->screenSize());
   if (gui_ && gui_->WantsPointer()) {
     // The GUI window under the finger has it; canvases hear nothing of these pointers.
     dispatcher_.Process(engine, {}, [](Vec2) -> Object* { return nullptr; });
     return;
   }
-  dispatcher_.Process(engine, input->pointers(), [this](Vec2 p) { return TopmostAt(p); });
+  // Each hit test refreshes: a handler of an earlier pointer may have moved, shown or hidden
+  // what a later one lands on.
+  dispatcher_.Process(engine, input->pointers(), [this, &engine](Vec2 p) {
+    RefreshLayout(engine);
+    return TopmostAt(p);
+  });
 }
 
 const UiGeometry& UISystem::BuildGeometry(Engine& engine) {
-  const Vec2 screen = ScreenOf(engine);
-  Layout(engine, screen);
+  RefreshLayout(engine);
   geometry_.Clear();
   UiPaintContext ctx;
   ctx.fonts = renderer_ ? fonts() : fonts_.get();
@@ -147,13 +92,15 @@ const UiGeometry& UISystem::BuildGeometry(Engine& engine) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const uint32_t generation = ctx.fonts ? ctx.fonts->atlas().generation() : 0;
     geometry_.Clear();
-    for (const Item& it : items_) it.graphic->Populate(geometry_, it.frame, ctx);
+    for (const UiLayout::Item& it : layout_.items())
+      if (it.graphic->isActiveAndEnabled()) it.graphic->Populate(geometry_, *it.frame, ctx);
     if (!ctx.fonts || ctx.fonts->atlas().generation() == generation) break;
   }
   return geometry_;
 }
 
 void UISystem::OnRender(Engine& engine) {
+  if (!renderer_ && !guiHeadless_) return;  // headless: nothing to draw and no GUI frame
   const Vec2 screen = ScreenOf(engine);
   if (renderer_) {
     BuildGeometry(engine);
@@ -161,17 +108,15 @@ void UISystem::OnRender(Engine& engine) {
     if (fonts_) painter_->SyncAtlas(fonts_->atlas());
     painter_->Paint(geometry_, int(screen.x), int(screen.y));
   }
-  if (renderer_ || guiHeadless_) {
-    if (!gui_) gui_ = std::make_unique<ImGuiPass>(options_.guiFont);
-    GuiPointer p;
-    if (const Input* in = engine.module<Input>(); in && !in->pointers().empty()) {
-      p.present = true;
-      p.position = in->pointers().front().position;
-      p.down = in->pointers().front().phase != Pointer::Phase::Ended;
-    }
-    gui_->BeginFrame(p, screen, float(engine.time().unscaledDeltaTime()));
-    guiOpen_ = true;
+  if (!gui_) gui_ = std::make_unique<ImGuiPass>(options_.guiFont);
+  GuiPointer p;
+  if (const Input* in = engine.module<Input>(); in && !in->pointers().empty()) {
+    p.present = true;
+    p.position = in->pointers().front().position;
+    p.down = in->pointers().front().phase != Pointer::Phase::Ended;
   }
+  gui_->BeginFrame(p, screen, float(engine.time().unscaledDeltaTime()));
+  guiOpen_ = true;
 }
 
 void UISystem::OnGui(Engine& engine) {
@@ -182,7 +127,7 @@ void UISystem::OnGui(Engine& engine) {
 
 void UISystem::OnSceneSwitch(Engine&) {
   dispatcher_.Reset();
-  items_.clear();
+  layout_.Clear();
 }
 
 void UISystem::AttachRenderer(Renderer* renderer) {

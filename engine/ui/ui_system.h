@@ -3,13 +3,17 @@
 // immediate-mode GUI pass on Dear ImGui.
 //
 // UISystem is its engine module:
-// - frame start: lays out every active canvas and turns the input's pointers into pointer
-//   events (engine/input must run first: InstallUI adds the modules in that order);
+// - frame start: turns the input's pointers into pointer events (engine/input must run
+//   first: InstallUI adds the modules in that order);
 // - render: draws the canvases through the renderer's 2D pass, when a renderer is attached,
 //   then opens the GUI frame (components' OnGUI follows in the engine's GUI pass);
 // - GUI: closes the GUI frame and draws it.
-// Headless runs (no renderer) lay out and dispatch events the same way but draw nothing and
-// open no GUI frame, unless EnableGuiWithoutRenderer asks for one.
+// The canvases' layout is kept between frames (engine/ui/ui_layout.h) and brought up to date
+// right before each read: every hit test of a pointer, every draw, every Raycast. So a read
+// sees every change made before it, in the same frame too, and a frame that reads nothing
+// (a headless one without pointers) lays out nothing.
+// Headless runs (no renderer) dispatch events the same way but draw nothing and open no GUI
+// frame, unless EnableGuiWithoutRenderer asks for one.
 //
 // Depends on engine/core, engine/data (event bindings), engine/input, engine/text, the
 // renderer's 2D pass (engine/render) and Dear ImGui. Never includes game code, never touches
@@ -24,6 +28,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/pointer_dispatch.h"
 #include "engine/ui/ui_geometry.h"
+#include "engine/ui/ui_layout.h"
 
 namespace ks {
 
@@ -68,6 +73,8 @@ public:
   // What the canvases drew in the last render, and the same built now for tests.
   const UiGeometry& lastGeometry() const { return geometry_; }
   const UiGeometry& BuildGeometry(Engine& engine);
+  // The kept layout, for tests and benchmarks that count its work.
+  const UiLayout& layout() const { return layout_; }
   // The UI's font chain, loaded on first use (null when there is none).
   FontSet* fonts();
 
@@ -75,19 +82,15 @@ public:
   void RemoveCanvas(Canvas* c);
 
 private:
-  struct Item {
-    Graphic* graphic;
-    UiFrame frame;
-  };
-  // Every active graphic of every active canvas in draw order, with its frame.
-  void Layout(Engine& engine, Vec2 screen);
-  void Walk(Object& o, const UiFrame& parent, Vec2 screen, bool root);
+  // Brings the layout up to date for the screen the engine's input reports.
+  void RefreshLayout(Engine& engine);
+  // The topmost raycast target under a screen point in the layout as last refreshed.
   Object* TopmostAt(Vec2 screen) const;
   Vec2 ScreenOf(Engine& engine) const;
 
   UiOptions options_;
   std::vector<Ref<Canvas>> canvases_;
-  std::vector<Item> items_;
+  UiLayout layout_;
   PointerDispatcher dispatcher_;
   UiGeometry geometry_;
   std::unique_ptr<FontSet> fonts_;
