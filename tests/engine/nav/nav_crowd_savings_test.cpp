@@ -38,6 +38,7 @@ const NavMesh& Course() {
 struct Walk {
   Vec3 from, to;
   float speed = 3.5f;
+  float radius = 0.5f;
 };
 struct Meeting {
   const char* name;
@@ -52,6 +53,10 @@ const Meeting kMeetings[] = {
      {{{-8, 0, 8}, {8, 0, 16}}, {{8, 0, 16}, {-8, 0, 8}}, {{-8, 0, 16}, {8, 0, 8}}, {{8, 0, 8}, {-8, 0, 16}}}},
     {"PastOneStanding", {{{-15, 0, 12}, {15, 0, 12}}, {{0, 0, 12}, {0, 0, 12}}}},
     {"Overtaking", {{{-15, 0, 12}, {15, 0, 12}, 4.0f}, {{-12, 0, 12}, {0, 0, 12}, 1.0f}}},
+    // The game's pedestrians: slimmer and slower, so they notice each other later; two on one
+    // line and a third across it.
+    {"PedestriansCrossing",
+     {{{-10, 0, 12}, {10, 0, 12}, 1.4f, 0.3f}, {{10, 0, 12}, {-10, 0, 12}, 1.4f, 0.3f}, {{0, 0, 6.5f}, {0, 0, 18}, 0.8f, 0.3f}}},
 };
 
 class NavCrowdMeetingTest : public ::testing::TestWithParam<Meeting> {};
@@ -62,23 +67,26 @@ TEST_P(NavCrowdMeetingTest, AgentsKeepApartAndArrive) {
   for (const Walk& w : GetParam().walkers) {
     NavCrowd::AgentParams params;
     params.speed = w.speed;
+    params.radius = w.radius;
     ids.push_back(crowd->AddAgent(w.from, params));
     ASSERT_GE(ids.back(), 0);
     ASSERT_TRUE(crowd->SetDestination(ids.back(), w.to));
   }
-  float minGap = 1e9f;
+  float minGap = 1e9f;  // the least distance between two of them, over the sum of their radii
   bool all = false;
   for (float t = 0; t < 40 && !all; t += kFrame) {
     crowd->Update(kFrame);
     all = true;
     for (std::size_t i = 0; i < ids.size(); ++i) {
       all = all && crowd->RemainingDistance(ids[i]) == 0;
-      for (std::size_t j = i + 1; j < ids.size(); ++j)
-        minGap = std::min(minGap, navtest::Flat(crowd->Position(ids[i]), crowd->Position(ids[j])));
+      for (std::size_t j = i + 1; j < ids.size(); ++j) {
+        const float touch = GetParam().walkers[i].radius + GetParam().walkers[j].radius;
+        minGap = std::min(minGap, navtest::Flat(crowd->Position(ids[i]), crowd->Position(ids[j])) / touch);
+      }
     }
   }
   EXPECT_TRUE(all) << "every agent arrives";
-  // Two radii of 0.5 m touch at 1 m; DetourCrowd's collision pass lets them press a little.
+  // At 1 they touch; DetourCrowd's collision pass lets them press a little.
   EXPECT_GT(minGap, 0.8f) << "they steer around each other, not through";
 }
 
