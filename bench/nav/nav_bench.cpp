@@ -3,6 +3,7 @@
 // median of its repetitions.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 
 #include "engine/nav/nav_crowd.h"
@@ -123,5 +124,69 @@ void BM_CrowdUpdate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CrowdUpdate)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Pedestrians as a level has them: a handful on loops of their own, far from each other,
+// stepped at the physics rate. Nobody is near anybody, so no velocity sampling is needed.
+void BM_CrowdSparseWalkers(benchmark::State& state) {
+  const NavMesh& mesh = CityMesh();
+  std::string error;
+  auto crowd = ks::NavCrowd::Create(mesh, ks::NavCrowd::Settings{256, 2.0f}, &error);
+  ks::NavCrowd::AgentParams params;
+  params.radius = 0.3f;
+  params.height = 1.8f;
+  params.speed = 1.4f;
+  struct Walker {
+    int id;
+    Vec3 a, b;
+    bool toB = true;
+  };
+  std::vector<Walker> walkers;
+  for (int i = 0; i < int(state.range(0)); ++i) {
+    // Each on its own road crossing, walking one block side and back.
+    const Vec3 a{kCity.Road(i % 5 * 2), 0, kCity.Road(i / 5 * 2)};
+    const Vec3 b = a + Vec3(kCity.block * 0.5f, 0, 0);
+    walkers.push_back({crowd->AddAgent(a, params), a, b});
+    crowd->SetDestination(walkers.back().id, b);
+  }
+  for (auto _ : state) {
+    crowd->Update(1.0f / 50.0f);
+    for (Walker& w : walkers) {
+      if (crowd->RemainingDistance(w.id) != 0) continue;
+      w.toB = !w.toB;
+      crowd->SetDestination(w.id, w.toB ? w.b : w.a);
+    }
+  }
+}
+BENCHMARK(BM_CrowdSparseWalkers)->Arg(6)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The other extreme: agents from all sides of a crossing walking through its middle to the
+// far side and back, so each has others in range and samples its way past them.
+void BM_CrowdMeeting(benchmark::State& state) {
+  const NavMesh& mesh = CityMesh();
+  std::string error;
+  auto crowd = ks::NavCrowd::Create(mesh, &error);
+  const Vec3 centre{kCity.Road(5), 0, kCity.Road(5)};
+  const int n = int(state.range(0));
+  std::vector<int> ids;
+  std::vector<Vec3> side;  // where each one stands off the crossing now
+  for (int i = 0; i < n; ++i) {
+    const float angle = 6.2831853f * float(i) / float(n);
+    const Vec3 out = centre + 5.5f * Vec3(std::cos(angle), 0, std::sin(angle));
+    ids.push_back(crowd->AddAgent(out, {}));
+    side.push_back(out);
+    crowd->SetDestination(ids.back(), 2.0f * centre - out);
+  }
+  int turn = 0;
+  for (auto _ : state) {
+    crowd->Update(1.0f / 50.0f);
+    if (++turn % 250 == 0) {  // every 5 s, across again
+      for (int i = 0; i < n; ++i) {
+        side[std::size_t(i)] = 2.0f * centre - side[std::size_t(i)];
+        crowd->SetDestination(ids[std::size_t(i)], 2.0f * centre - side[std::size_t(i)]);
+      }
+    }
+  }
+}
+BENCHMARK(BM_CrowdMeeting)->Arg(8)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

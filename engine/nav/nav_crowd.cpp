@@ -5,9 +5,11 @@
 #include <DetourNavMeshQuery.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/nav/nav_detail.h"
@@ -20,6 +22,33 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // Longer frames are split: DetourCrowd's arrival slow-down oscillates when one step covers
 // more than the slow-down radius.
 constexpr float kMaxStep = 1.0f / 30.0f;
+
+// DetourCrowd walks its whole pool of agent slots several times a step, used or not, so the
+// pool starts at this and doubles when it is full, up to Settings::maxAgents.
+constexpr int kFirstCapacity = 16;
+
+// Velocity sampling for a few pedestrians passing one another: two refinements of seven
+// directions on two rings find a clear way past one or two others. DetourCrowd's default
+// refines five times, for dense crowds.
+dtObstacleAvoidanceParams AvoidanceParams() {
+  dtObstacleAvoidanceParams p{};
+  p.velBias = 0.4f;
+  p.weightDesVel = 2.0f;
+  p.weightCurVel = 0.75f;
+  p.weightSide = 0.75f;
+  p.weightToi = 2.5f;
+  p.horizTime = 2.5f;
+  p.gridSize = 21;  // unused: DetourCrowd always samples adaptively
+  p.adaptiveDivs = 7;
+  p.adaptiveRings = 2;
+  p.adaptiveDepth = 2;
+  return p;
+}
+
+// What every agent does every step; avoidance and the corridor shortcut are chosen per step.
+constexpr unsigned char kEveryStep = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+// An agent looks for a shortcut of its corridor (a ray cast) on one step in this many.
+constexpr int kShortcutEvery = 4;
 
 Vec3 ToVec(const float* p) { return {p[0], p[1], p[2]}; }
 
@@ -57,6 +86,19 @@ struct NavCrowd::Impl {
     bool arrived = false;  // stopped at the end of its path (max speed held at 0)
     float appliedSpeed = 0;  // the max speed DetourCrowd has now
     int filter = 0;          // DetourCrowd's query filter for its area mask
+    // The straightened length of the corridor past the last corner DetourCrowd keeps, and
+    // what it was measured on; see RemainingAlongPath.
+    struct Tail {
+      dtPolyRef from = 0, last = 0;
+      int count = 0;
+      std::uint64_t polys = 0;  // a hash of the corridor's polygons from `from` on
+      float corner[3] = {0, 0, 0}, target[3] = {0, 0, 0};
+      float length = 0;
+      bool operator==(const Tail& o) const {
+        return from == o.from && last == o.last && count == o.count && polys == o.polys && dtVequal(corner, o.corner) &&
+               dtVequal(target, o.target);
+      }
+    } tail;
   };
 
   std::shared_ptr<nav_detail::MeshData> data;
@@ -69,6 +111,8 @@ struct NavCrowd::Impl {
   Settings settings;
   std::unordered_map<int, Agent> agents;
   int nextId = 1;
+  int capacity = 0;        // slots in the dtCrowd now
+  std::uint64_t step = 0;  // DetourCrowd updates so far
   std::vector<float> straight;
 
   Agent* Find(int id, const char* what) {
@@ -117,8 +161,7 @@ struct NavCrowd::Impl {
     d.collisionQueryRange = p.radius * 12;
     d.pathOptimizationRange = p.radius * 30;
     d.separationWeight = 2;
-    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    d.updateFlags = kEveryStep;  // ChooseWork adds the rest before each step
     d.obstacleAvoidanceType = 0;
     d.queryFilterType = static_cast<unsigned char>(filterType);
     return d;
@@ -140,26 +183,142 @@ struct NavCrowd::Impl {
   }
 
   // Path length from the agent to the end of its corridor. DetourCrowd keeps only the next
-  // few corners; when the end is not among them the rest is straightened here.
-  float RemainingAlongPath(const dtCrowdAgent& ag) {
+  // few corners; when the end is not among them the rest is straightened from the last of
+  // them. That part of the corridor stays as it is while the agent walks up to it, so it is
+  // straightened again only when it changes.
+  float RemainingAlongPath(Agent& a, const dtCrowdAgent& ag) {
     const float* pos = ag.npos;
     if (ag.ncorners == 0) return dtVdist(pos, ag.corridor.getTarget());
-    if (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) {
-      float sum = dtVdist(pos, &ag.cornerVerts[0]);
-      for (int i = 1; i < ag.ncorners; ++i) sum += dtVdist(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
-      return sum;
-    }
+    float sum = dtVdist(pos, &ag.cornerVerts[0]);
+    for (int i = 1; i < ag.ncorners; ++i) sum += dtVdist(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
+    if (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) return sum;
+
+    // The corner's polygon is the one the path enters there; straightening from it goes on
+    // exactly as it would have from the agent.
+    const float* corner = &ag.cornerVerts[(ag.ncorners - 1) * 3];
+    const dtPolyRef* path = ag.corridor.getPath();
     const int n = ag.corridor.getPathCount();
-    straight.resize((std::size_t(n) + 2) * 3);
+    int k = 0;
+    while (k < n && path[k] != ag.cornerPolys[ag.ncorners - 1]) ++k;
+    if (k == n) return StraightLength(pos, ag.corridor.getTarget(), path, n);  // not expected; measured in full
+
+    Agent::Tail key;
+    key.from = path[k];
+    key.last = path[n - 1];
+    key.count = n - k;
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the polygon refs
+    for (int i = k; i < n; ++i) h = (h ^ path[i]) * 1099511628211ull;
+    key.polys = h;
+    dtVcopy(key.corner, corner);
+    dtVcopy(key.target, ag.corridor.getTarget());
+    if (!(key == a.tail)) {
+      key.length = StraightLength(corner, ag.corridor.getTarget(), path + k, n - k);
+      a.tail = key;
+    }
+    return sum + a.tail.length;
+  }
+
+  // Length of the straightened path from `from` to `to` over `path`; the straight distance
+  // when it cannot be straightened.
+  float StraightLength(const float* from, const float* to, const dtPolyRef* path, int n) {
+    straight.resize((std::size_t(n) + 2) * 3);  // grows once to the longest corridor
     int count = 0;
-    if (dtStatusFailed(query->findStraightPath(pos, ag.corridor.getTarget(), ag.corridor.getPath(), n,
-                                               straight.data(), nullptr, nullptr, &count, n + 2)) ||
+    if (dtStatusFailed(query->findStraightPath(from, to, path, n, straight.data(), nullptr, nullptr, &count, n + 2)) ||
         count == 0) {
-      return dtVdist(pos, ag.corridor.getTarget());
+      return dtVdist(from, to);
     }
     float sum = 0;
     for (int i = 1; i < count; ++i) sum += dtVdist(&straight[std::size_t(i - 1) * 3], &straight[std::size_t(i) * 3]);
     return sum;
+  }
+
+  // DetourCrowd does, every step, whatever each agent's flags ask. Sampling velocities is
+  // worth it only with another agent within the query range (found by the last step: one
+  // step late is a few centimetres) and while the agent may move at all; a corridor shortcut
+  // only where the path bends ahead, and a few times a second is as good as every step.
+  void ChooseWork() {
+    ++step;
+    for (auto& [id, a] : agents) {
+      dtCrowdAgent& ag = *crowd->getEditableAgent(a.index);
+      unsigned char flags = kEveryStep;
+      if (ag.nneis > 0 && a.appliedSpeed > 0) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      const bool straightToEnd = ag.ncorners > 0 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END);
+      if (!straightToEnd && (step + std::uint64_t(a.index)) % kShortcutEvery == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
+      ag.params.updateFlags = flags;
+    }
+  }
+
+  // A new dtCrowd of twice the slots takes over every agent as it was: place, velocity,
+  // corridor, corners and request. What DetourCrowd works out afresh each step (neighbours,
+  // nearby walls) is left to it, and a path search it had queued is asked for again.
+  bool Grow() {
+    if (capacity >= settings.maxAgents) return false;
+    const int bigger = std::min(settings.maxAgents, capacity * 2);
+    std::unique_ptr<dtCrowd, CrowdFree> next(dtAllocCrowd());
+    if (!next || !next->init(bigger, settings.maxAgentRadius, data->mesh)) {
+      Log::Error("nav crowd: could not make room for ", bigger, " agents");
+      return false;
+    }
+    Configure(*next);
+    for (std::size_t k = 1; k < filterMasks.size(); ++k) *next->getEditableFilter(int(k)) = *crowd->getFilter(int(k));
+
+    std::vector<Agent*> order;
+    order.reserve(agents.size());
+    for (auto& [id, a] : agents) order.push_back(&a);
+    std::sort(order.begin(), order.end(), [](const Agent* x, const Agent* y) { return x->index < y->index; });
+    std::vector<int> moved(std::size_t(capacity), -1);  // old slot -> new slot
+    for (const Agent* a : order) {
+      const dtCrowdAgent& from = *crowd->getAgent(a->index);
+      moved[std::size_t(a->index)] = next->addAgent(from.npos, &from.params);
+      if (moved[std::size_t(a->index)] < 0) {
+        Log::Error("nav crowd: could not move agents to a larger crowd");
+        return false;
+      }
+    }
+    for (Agent* a : order) {
+      const dtCrowdAgent& from = *crowd->getAgent(a->index);
+      dtCrowdAgent& to = *next->getEditableAgent(moved[std::size_t(a->index)]);
+      to.state = from.state;
+      to.partial = from.partial;
+      to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+      to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
+      to.topologyOptTime = from.topologyOptTime;
+      to.nneis = 0;  // an agent removed since the last step is no neighbour any more
+      for (int j = 0; j < from.nneis; ++j) {
+        const int idx = moved[std::size_t(from.neis[j].idx)];
+        if (idx < 0) continue;
+        to.neis[to.nneis] = from.neis[j];
+        to.neis[to.nneis++].idx = idx;
+      }
+      to.desiredSpeed = from.desiredSpeed;
+      dtVcopy(to.npos, from.npos);
+      dtVcopy(to.disp, from.disp);
+      dtVcopy(to.dvel, from.dvel);
+      dtVcopy(to.nvel, from.nvel);
+      dtVcopy(to.vel, from.vel);
+      std::copy(std::begin(from.cornerVerts), std::end(from.cornerVerts), std::begin(to.cornerVerts));
+      std::copy(std::begin(from.cornerFlags), std::end(from.cornerFlags), std::begin(to.cornerFlags));
+      std::copy(std::begin(from.cornerPolys), std::end(from.cornerPolys), std::begin(to.cornerPolys));
+      to.ncorners = from.ncorners;
+      to.targetState = from.targetState;
+      to.targetRef = from.targetRef;
+      dtVcopy(to.targetPos, from.targetPos);
+      to.targetPathqRef = DT_PATHQ_INVALID;
+      to.targetReplan = from.targetReplan;
+      to.targetReplanTime = from.targetReplanTime;
+      if (from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+        to.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+      }
+    }
+    for (Agent* a : order) a->index = moved[std::size_t(a->index)];
+    crowd = std::move(next);
+    capacity = bigger;
+    return true;
+  }
+
+  static void Configure(dtCrowd& c) {
+    const dtObstacleAvoidanceParams avoid = AvoidanceParams();
+    c.setObstacleAvoidanceParams(0, &avoid);
   }
 
   // Reads DetourCrowd's state of one agent after a step.
@@ -189,7 +348,7 @@ struct NavCrowd::Impl {
     }
     a.state = State::Following;
     a.complete = ag.corridor.getLastPoly() == ag.targetRef;
-    const float left = RemainingAlongPath(ag);
+    const float left = RemainingAlongPath(a, ag);
     const float arriveAt = std::max(a.params.stoppingDistance, kArriveDistance);
     if (!a.arrived && left <= arriveAt) {
       a.arrived = true;
@@ -229,10 +388,12 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const Settings& 
   m.data = mesh.Data();
   m.settings = settings;
   m.extents = mesh.QueryExtents();
+  m.capacity = std::min(settings.maxAgents, kFirstCapacity);
   m.crowd.reset(dtAllocCrowd());
-  if (!m.crowd || !m.crowd->init(settings.maxAgents, settings.maxAgentRadius, m.data->mesh)) {
+  if (!m.crowd || !m.crowd->init(m.capacity, settings.maxAgentRadius, m.data->mesh)) {
     return fail("DetourCrowd init failed");
   }
+  Impl::Configure(*m.crowd);
   m.query.reset(dtAllocNavMeshQuery());
   if (!m.query || dtStatusFailed(m.query->init(m.data->mesh, 64))) return fail("query init failed");
   return c;
@@ -258,7 +419,8 @@ int NavCrowd::AddAgent(Vec3 pos, const AgentParams& params) {
     return -1;
   }
   const dtCrowdAgentParams p = m.ToDetour(params, params.speed, filter);
-  const int index = m.crowd->addAgent(glm::value_ptr(onMesh), &p);
+  int index = m.crowd->addAgent(glm::value_ptr(onMesh), &p);
+  if (index < 0 && m.Grow()) index = m.crowd->addAgent(glm::value_ptr(onMesh), &p);
   if (index < 0) {
     Log::Warning("nav crowd: agent not added: the crowd is full (", m.settings.maxAgents, ")");
     return -1;
@@ -349,6 +511,7 @@ void NavCrowd::Update(float dt) {
   const int steps = std::max(1, int(std::ceil(dt / kMaxStep)));
   const float h = dt / float(steps);
   for (int i = 0; i < steps; ++i) {
+    m.ChooseWork();
     m.crowd->update(h, nullptr);
     for (auto& [id, a] : m.agents) m.Poll(a);
   }

@@ -19,7 +19,7 @@ namespace ks {
 class NavCrowd {
 public:
   struct Settings {
-    int maxAgents = 128;
+    int maxAgents = 128;          // the most at once; room is made as they come
     float maxAgentRadius = 1.0f;  // no agent may be wider
   };
   struct AgentParams {

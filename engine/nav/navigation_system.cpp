@@ -230,13 +230,18 @@ void NavigationSystem::Follow(NavMeshAgent& agent, float dt) {
   agent.placedAt_ = o.position();
 }
 
+void NavigationSystem::OnFixedStep(Engine&) { ++stepsDue_; }
+
 void NavigationSystem::OnLateFrame(Engine& engine) {
-  const float dt = engine.time().deltaTime();
+  if (stepsDue_ == 0) return;
+  const int steps = stepsDue_;
+  stepsDue_ = 0;
+  const float step = engine.time().fixedDeltaTime();
   for (NavMeshAgent* a : agents_) Sync(*a);
   if (!crowd_) return;
-  crowd_->Update(dt);
+  for (int i = 0; i < steps; ++i) crowd_->Update(step);
   for (NavMeshAgent* a : agents_)
-    if (a->crowdId_ >= 0) Follow(*a, dt);
+    if (a->crowdId_ >= 0) Follow(*a, float(steps) * step);
 }
 
 // ---- paths

@@ -8,11 +8,14 @@
 // one code gave SetMesh, else none. When it changes, the crowd is made anew and every agent
 // is placed again where its object stands, keeping its destination.
 //
-// Agents move once per frame, after the late updates (OnLateFrame), by the frame's game time:
-// a paused game (time scale 0) holds them, slow motion slows them, and a destination set in
-// any update of a frame is planned and walked toward in that same frame. Each agent's object
-// is then put where its agent is and turned toward its velocity; an object moved by other
-// code since takes its agent with it (the agent keeps its destination).
+// Agents move at the physics rate: after the late updates (OnLateFrame) of a frame that ran
+// fixed steps, by one crowd step of the fixed step's game time for each of them, and not at
+// all in a frame that ran none. Walking needs no finer steps, and ticking by frame would cost
+// more the faster the display refreshes. A paused game (time scale 0) has no fixed steps and
+// holds them, slow motion gives fewer steps, and a destination set in any update of a frame
+// with a fixed step is planned and walked toward in that same frame. Each agent's object is
+// then put where its agent is and turned toward its velocity; an object moved by other code
+// since takes its agent with it (the agent keeps its destination).
 //
 // It never calls game code while it moves agents, and never keeps an agent that has left.
 #pragma once
@@ -45,6 +48,7 @@ public:
   // Room for a street's pedestrians and traffic; a car-sized agent is up to 2 m wide each way.
   static NavCrowd::Settings DefaultCrowdSettings() { return {256, 2.0f}; }
 
+  void OnFixedStep(Engine& engine) override;
   void OnLateFrame(Engine& engine) override;
 
   // A mesh made or loaded by code; used while no enabled NavMeshSurface has one. Null: none.
@@ -95,6 +99,7 @@ private:
   std::shared_ptr<const NavMesh> active_;
   std::unique_ptr<NavCrowd> crowd_;
   uint64_t meshGeneration_ = 0;  // bumped whenever the crowd is made anew
+  int stepsDue_ = 0;             // fixed steps run this frame, walked in its late frame
   std::vector<NavMeshAgent*> agents_;      // enabled agents, in the order they joined
   std::vector<NavMeshSurface*> surfaces_;  // enabled surfaces, in the order they were enabled
 };

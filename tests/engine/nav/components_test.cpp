@@ -70,6 +70,11 @@ protected:
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine().Frame(kFrame);
   }
+  // Frames until a fixed step has run: agents move, and take new settings, only in those.
+  void Step() {
+    const uint64_t before = engine().time().fixedStepCount();
+    while (engine().time().fixedStepCount() == before) engine().Frame(kFrame);
+  }
   // Frames until the agent has arrived; false if it has not within `limit` seconds.
   bool WalkUntilArrived(const NavMeshAgent& a, float limit = 30) {
     for (int i = 0; i < int(limit * 60); ++i) {
@@ -134,8 +139,8 @@ TEST_P(NavWalkTest, AgentWalksItsObjectAroundTheObstacleAndArrives) {
   EXPECT_TRUE(agent->pathPending());
   EXPECT_EQ(agent->remainingDistance(), kInf);
 
-  Frames(1);
-  EXPECT_FALSE(agent->pathPending()) << "planned in the frame it was asked for";
+  Step();
+  EXPECT_FALSE(agent->pathPending()) << "planned in the first fixed step after it was asked for";
   EXPECT_TRUE(agent->hasPath());
   EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
   const float pathLength = course_->CalculatePath(o->position(), goal).Length();
@@ -146,13 +151,15 @@ TEST_P(NavWalkTest, AgentWalksItsObjectAroundTheObstacleAndArrives) {
   Vec3 last = o->position();
   bool arrived = false;
   for (int i = 0; i < 30 * 60 && !arrived; ++i) {
+    const uint64_t steps = engine().time().fixedStepCount();
     Frames(1);
+    const float walked = float(engine().time().fixedStepCount() - steps) * engine().time().fixedDeltaTime();
     const Vec3 p = o->position();
     ASSERT_FALSE(InsideObstacle(p)) << "walked through the obstacle at frame " << i;
     const Vec3 v = agent->velocity();
     maxSpeed = std::max(maxSpeed, glm::length(v));
     if (glm::length(v) > 1) {
-      EXPECT_NEAR(Flat(p, last), glm::length(Vec2(v.x, v.z)) * kFrame, 0.02) << "the object follows its agent, frame " << i;
+      EXPECT_NEAR(Flat(p, last), glm::length(Vec2(v.x, v.z)) * walked, 0.02) << "the object follows its agent, frame " << i;
       if (i > 60) {
         const float facing = glm::dot(glm::normalize(Vec2(o->forward().x, o->forward().z)), glm::normalize(Vec2(v.x, v.z)));
         EXPECT_GT(facing, 0.9f) << "faces where it walks, frame " << i;
@@ -277,7 +284,7 @@ TEST_F(NavComponentsTest, SettingsChangedWhileWalkingTakeEffectAndKeepTheDestina
   EXPECT_GT(glm::length(agent->velocity()), 0.9f);
 
   agent->speed = -1;
-  Frames(1);
+  Step();
   EXPECT_TRUE(Log::Contains("NavMeshAgent.speed -1 is negative")) << "refused with the field named";
   EXPECT_NEAR(glm::length(agent->velocity()), 1, 0.02f) << "keeps the speed it had";
   Log::Clear();
@@ -299,7 +306,7 @@ TEST_F(NavComponentsTest, AnAgentWithBadSettingsWaitsOffTheMeshUntilFixed) {
   o->SetPosition({-15, 0, -15});
   auto* agent = o->AddComponent<NavMeshAgent>();
   agent->radius = 50;  // wider than the crowd allows; the agent was placed with the default on enable
-  Frames(1);
+  Step();
   EXPECT_TRUE(Log::Contains("NavMeshAgent.radius 50 is outside")) << "refused while placed";
   EXPECT_TRUE(agent->isOnNavMesh());
 

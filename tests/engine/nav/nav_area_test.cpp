@@ -190,7 +190,7 @@ TEST_F(NavAreaAgentTest, AnAgentKeepsToItsAreasAndOneWithoutAMaskTakesTheShortcu
 TEST_F(NavAreaAgentTest, AnAgentIsPlacedOnlyOnItsAreas) {
   Log::SetEcho(false);
   NavMeshAgent* lawnOnly = Walker(kLeftArm, int(NavAreaBit(NavArea::Park)));
-  engine_->Frame(1.0 / 60);
+  engine_->Frame(engine_->time().fixedDeltaTime());  // one fixed step, which takes the mask
   Log::SetEcho(true);
   EXPECT_FALSE(lawnOnly->isOnNavMesh()) << "the left arm is 4 m from the park";
   EXPECT_TRUE(lawnOnly->Warp(kParkMiddle));
