@@ -2,30 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/prefs/player_prefs.h"
-#include "engine/prefs/prefs.h"
+#include "tests/game/support/temp_prefs.h"
 
 namespace ks {
 namespace {
 
 class MyDataTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kerbside-mydata-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
-    PlayerPrefs::Bind(prefs_.get());
-  }
-  void TearDown() override {
-    PlayerPrefs::Bind(nullptr);
-    prefs_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
-  std::unique_ptr<Prefs> prefs_;
+  test::TempPrefs prefs_{"mydata"};
 };
 
 TEST_F(MyDataTest, MaxStageCompleteReadsTheFlyingCounterWhateverTheFlag) {

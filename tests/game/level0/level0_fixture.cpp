@@ -1,7 +1,5 @@
 #include "tests/game/level0/level0_fixture.h"
 
-#include <random>
-
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
@@ -12,23 +10,13 @@ namespace ks::level0 {
 
 void Level0Test::SetUp() {
   Log::Clear();
-  dir_ = std::filesystem::temp_directory_path() / ("ks-level0-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir_);
-  prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
-  PlayerPrefs::Bind(prefs_.get());
   engine_ = std::make_unique<Engine>();
   InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
   GameDefinition game = KerbsideGame();
   game.install(*engine_);
 }
 
-void Level0Test::TearDown() {
-  engine_.reset();
-  PlayerPrefs::Bind(nullptr);
-  prefs_.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+void Level0Test::TearDown() { engine_.reset(); }
 
 void Level0Test::Play(int stage, int level) {
   PlayerPrefs::SetInt("CurrentStage", stage);

@@ -1,14 +1,13 @@
 // The level scene loaded the way the game loads it, headless: every engine module, the
 // game's classes and generators, preferences in a temporary file.
 #pragma once
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/prefs/prefs.h"
+#include "tests/game/support/temp_prefs.h"
 
 namespace ks::level0 {
 
@@ -24,8 +23,7 @@ protected:
   Object* Find(const std::string& path) { return engine_->FindPath(path); }
 
 private:
-  std::filesystem::path dir_;
-  std::unique_ptr<Prefs> prefs_;
+  test::TempPrefs prefs_{"level0"};
   std::unique_ptr<Engine> engine_;
 };
 

@@ -1,9 +1,5 @@
 #include "tests/game/passengers/passenger_fixture.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
@@ -13,57 +9,14 @@
 #include "game/game.h"
 #include "game/vehicle/canvas_controlls.h"
 #include "game/world/navigation_debuger.h"
+#include "tests/game/support/physics_parts.h"
+#include "tests/game/support/scene_parts.h"
 
 namespace ks::passtest {
 
-Ref<AdManager> AdManager::instance;
-
-void AdManager::Reflect(ClassBuilder<AdManager>& c) {
-  c.Static("instance", &AdManager::instance)
-      .Op("show_interstitial", &AdManager::show_interstitial)
-      .Op("HideWrapperBanner", &AdManager::HideWrapperBanner)
-      .Op("ShowWrapperInterstitial", &AdManager::ShowWrapperInterstitial)
-      .Op("ShowWrapperRewardedVideo", &AdManager::ShowWrapperRewardedVideo);
-}
-KS_DEFINE_COMPONENT(AdManager)
-
-void AdManager::ShowWrapperRewardedVideo(Object* receiver) {
-  ++videosAsked;
-  rewardReceiver = receiver;
-}
-
-void AdManager::FinishVideo(bool watched) {
-  Object* to = rewardReceiver.get();
-  ASSERT_NE(to, nullptr) << "no video was asked for";
-  for (std::size_t i = 0; i < to->componentCount(); ++i)
-    if (to->componentAt(i)->GetClass().FindOp("RewardAction")) {
-      to->componentAt(i)->CallOperation("RewardAction", Value(watched));
-      return;
-    }
-  ADD_FAILURE() << "the receiver has no RewardAction";
-}
-
-std::shared_ptr<ConnectionProbe> Platform::StartProbe(const std::string&) {
-  pending = std::make_shared<ConnectionProbe>();
-  return pending;
-}
-
-void Platform::FinishProbe(bool ok) {
-  ASSERT_TRUE(pending) << "no probe is running";
-  pending->failed = !ok;
-  pending->progress = 1;
-  pending->isDone = true;
-}
-
 PassengerLevel::PassengerLevel() {
   RegisterGameClasses();
-  AdManager::StaticClass();
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(test.begin(), test.end(), '/', '_');
-  dir = std::filesystem::temp_directory_path() / ("kerbside-passengers-" + std::to_string(::getpid()) + "-" + test);
-  std::filesystem::remove_all(dir);
-  prefs = std::make_unique<Prefs>(dir / "prefs.sqlite");
-  PlayerPrefs::Bind(prefs.get());
+  fake::RegisterAdManagerFake();
   InstallEngine(engine, KS_SOURCE_DIR, /*headless=*/true);
   platform = &engine.AddModule(std::make_unique<Platform>());
   engine.device().SetSystemLanguage("English");
@@ -79,27 +32,14 @@ PassengerLevel::PassengerLevel() {
   NavigationDebuger::Instance = nullptr;
 }
 
-PassengerLevel::~PassengerLevel() {
-  engine.DestroyAllNow(false);
-  PlayerPrefs::Bind(nullptr);
-  prefs.reset();
-  std::filesystem::remove_all(dir);
-}
+PassengerLevel::~PassengerLevel() { engine.DestroyAllNow(false); }
 
-std::shared_ptr<Prefab> PassengerLevel::Load(const std::string& name) {
-  std::string error;
-  std::shared_ptr<Prefab> p = engine.assets().Get<Prefab>(name, &error);
-  if (!p) ADD_FAILURE() << name << ": " << error;
-  return p;
-}
+std::shared_ptr<Prefab> PassengerLevel::Load(const std::string& name) { return test::LoadPrefab(engine, name); }
 
 void PassengerLevel::Build(const Vec3& busAt) {
   PlayerPrefs::SetInt("CurrentStage", 1);
   Engine& e = engine;
-  Object* ground = e.CreateObject("Terrain");
-  ground->SetTag("Terrain");
-  ground->SetPosition({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->SetSize({600, 1, 2000});
+  test::Ground(e, 600);
   Object* start = e.CreateObject("Start");
   start->SetPosition(busAt);
   Object* final = e.CreateObject("Final");

@@ -8,44 +8,23 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/prefs/prefs.h"
 #include "game/level/general_game_handler.h"
-#include "game/level/level_platform.h"
 #include "game/level/scene_handler.h"
 #include "game/vehicle/bus_control.h"
 #include "game/world/pick_up_pessangers.h"
+#include "tests/game/support/service_fakes.h"
+#include "tests/game/support/temp_prefs.h"
 
 namespace ks::passtest {
 
-// The ad coordinator: a rewarded video is "watched" by the test through FinishVideo.
-class AdManager : public Component {
-  KS_COMPONENT(AdManager, Component)
-public:
-  static Ref<AdManager> instance;
-  Ref<Object> rewardReceiver;
-  int videosAsked = 0;
-  void Awake() override { instance = this; }
-  void show_interstitial() {}
-  void HideWrapperBanner() {}
-  void ShowWrapperInterstitial() {}
-  void ShowWrapperRewardedVideo(Object* receiver);
-  void FinishVideo(bool watched);
-};
-
-// Device services: the test ends the connection probe.
-class Platform : public LevelPlatform {
-public:
-  std::shared_ptr<ConnectionProbe> pending;
-  std::shared_ptr<ConnectionProbe> StartProbe(const std::string&) override;
-  bool OpenURL(const std::string&) override { return false; }
-  std::string ApplicationIdentifier() const override { return "org.kerbside.game"; }
-  void FinishProbe(bool ok);
-};
+// The ad coordinator and the device services are the shared stand-ins: a rewarded video is
+// "watched" by the test through FinishVideo, and the test ends the connection probe.
+using fake::AdManager;
+using fake::Platform;
 
 class PassengerLevel : public ::testing::Test {
 protected:
@@ -85,8 +64,7 @@ protected:
   Object* DamagedPanel() const { return engine.FindWithTag("DamagedCanvas"); }
   int PayPanels() const;
 
-  std::filesystem::path dir;
-  std::unique_ptr<Prefs> prefs;
+  test::TempPrefs prefs{"passengers"};
   Engine engine;
   Platform* platform = nullptr;
   Object* bus = nullptr;

@@ -3,17 +3,14 @@
 // tablets; nothing of the overlay takes a touch; the tap loop moves the picture, never the
 // pointer the tutorial places) and the splash scene (its bar, its delay, the scene it leads to).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/playground/playground.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_layout.h"
@@ -21,6 +18,8 @@
 #include "game/game.h"
 #include "game/level/hand_pointer.h"
 #include "game/level/splash_script_on_loading_bar.h"
+#include "tests/game/support/scene_parts.h"
+#include "tests/game/support/temp_prefs.h"
 
 namespace ks {
 namespace {
@@ -32,33 +31,19 @@ protected:
     // pictures that the level scene's materials use.
     InstallPlayground(engine);
     KerbsideGame().install(engine);
-    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(test.begin(), test.end(), '/', '_');
-    dir = std::filesystem::temp_directory_path() / ("kerbside-pausecontent-" + std::to_string(::getpid()) + "-" + test);
-    std::filesystem::remove_all(dir);
-    prefs = std::make_unique<Prefs>(dir / "prefs.sqlite");
-    PlayerPrefs::Bind(prefs.get());
     InstallEngine(engine, KS_SOURCE_DIR, /*headless=*/true);
     input = engine.module<Input>();
     ui = engine.module<UISystem>();
   }
-  ~ContentTest() override {
-    engine.DestroyAllNow(false);
-    PlayerPrefs::Bind(nullptr);
-    prefs.reset();
-    std::filesystem::remove_all(dir);
-  }
+  ~ContentTest() override { engine.DestroyAllNow(false); }
   Object* Instantiate(const char* prefab) {
-    std::string error;
-    std::shared_ptr<Prefab> p = engine.assets().Get<Prefab>(prefab, &error);
-    EXPECT_TRUE(p) << error;
+    std::shared_ptr<Prefab> p = test::LoadPrefab(engine, prefab);
     return p ? engine.Instantiate(*p) : nullptr;
   }
   std::optional<UiFrame> FrameOf(Object* o) const { return ComputeFrame(*o, input->screenSize()); }
   Vec2 Pivot(Object* o) const { return FrameOf(o)->toScreen.Apply({0, 0}); }
 
-  std::filesystem::path dir;
-  std::unique_ptr<Prefs> prefs;
+  test::TempPrefs prefs{"pausecontent"};
   Engine engine;
   Input* input = nullptr;
   UISystem* ui = nullptr;

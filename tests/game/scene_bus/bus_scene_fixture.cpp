@@ -8,6 +8,8 @@
 #include "game/level/scene_handler.h"
 #include "game/vehicle/canvas_controlls.h"
 #include "game/world/sound_manager.h"
+#include "tests/game/support/physics_parts.h"
+#include "tests/game/support/scene_parts.h"
 
 namespace ks::test {
 
@@ -39,18 +41,10 @@ BusScene::BusScene() {
 
 BusScene::~BusScene() { engine.DestroyAllNow(false); }
 
-std::shared_ptr<Prefab> BusScene::Load(const std::string& name) {
-  std::string error;
-  std::shared_ptr<Prefab> p = engine.assets().Get<Prefab>(name, &error);
-  if (!p) ADD_FAILURE() << name << ": " << error;
-  return p;
-}
+std::shared_ptr<Prefab> BusScene::Load(const std::string& name) { return LoadPrefab(engine, name); }
 
 void BusScene::Level() {
-  Object* ground = engine.CreateObject("Terrain");
-  ground->SetTag("Terrain");
-  ground->SetPosition({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->SetSize({600, 1, 2000});
+  Ground(engine, 600);
 
   canvas = engine.CreateObject("Canvas");
   canvas->SetTag("Canvas");

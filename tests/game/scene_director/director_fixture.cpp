@@ -93,12 +93,7 @@ std::string DirectorTest::LevelSceneJson() const {
   return json{{"scene", "Level0"}, {"objects", objects}}.dump();
 }
 
-std::shared_ptr<Prefab> DirectorTest::ReadPrefab(const std::string& name) {
-  std::string error;
-  auto p = engine.assets().Get<Prefab>(name, &error);
-  EXPECT_NE(p, nullptr) << error;
-  return p;
-}
+std::shared_ptr<Prefab> DirectorTest::ReadPrefab(const std::string& name) { return LoadPrefab(engine, name); }
 
 void DirectorTest::Press(const std::string& path) {
   Object* o = At(path);

@@ -1,9 +1,7 @@
 #include "tests/game/scene_hud/hud_prefab_fixture.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/app/app.h"
 #include "engine/audio/audio_source.h"
@@ -14,29 +12,15 @@
 #include "game/game.h"
 #include "game/level/scene_handler.h"
 #include "game/world/sound_manager.h"
+#include "tests/game/support/scene_parts.h"
 
 namespace ks::hudprefab {
-
-void FlightStandIn::Reflect(ClassBuilder<FlightStandIn>& c) {
-  c.Field("isLeft", &FlightStandIn::isLeft)
-      .Field("isRight", &FlightStandIn::isRight)
-      .Field("racePressed", &FlightStandIn::racePressed)
-      .Field("reversePressed", &FlightStandIn::reversePressed)
-      .Field("maxSpeed", &FlightStandIn::maxSpeed);
-}
-KS_DEFINE_COMPONENT(FlightStandIn)
 
 float Device::MillimetresPerPixel() const { return inches * 25.4f / std::hypot(pixels.x, pixels.y); }
 
 HudPrefabTest::HudPrefabTest() {
   RegisterGameClasses();
-  FlightStandIn::StaticClass();
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(test.begin(), test.end(), '/', '_');
-  dir = std::filesystem::temp_directory_path() / ("kerbside-hudprefab-" + std::to_string(::getpid()) + "-" + test);
-  std::filesystem::remove_all(dir);
-  prefs = std::make_unique<Prefs>(dir / "prefs.sqlite");
-  PlayerPrefs::Bind(prefs.get());
+  fake::RegisterFlightEngineFake();
   InstallEngine(engine, KS_SOURCE_DIR, /*headless=*/true);
   input = engine.module<Input>();
   ui = engine.module<UISystem>();
@@ -45,12 +29,7 @@ HudPrefabTest::HudPrefabTest() {
   SceneHandler::CamNum = 0;
 }
 
-HudPrefabTest::~HudPrefabTest() {
-  engine.DestroyAllNow(false);
-  PlayerPrefs::Bind(nullptr);
-  prefs.reset();
-  std::filesystem::remove_all(dir);
-}
+HudPrefabTest::~HudPrefabTest() { engine.DestroyAllNow(false); }
 
 void HudPrefabTest::Run(double seconds) {
   const double end = engine.time().timeExact() + seconds - 1e-9;
@@ -85,13 +64,8 @@ void HudPrefabTest::Build(Vec2 screen, int scheme) {
   director->AddComponent<AudioSource>();
   director->AddComponent<SoundManager>();
 
-  chaseRig = e.CreateObject("ChaseCam", e.CreateObject("ChaseCamera"));
-  farRig = e.CreateObject("FarCamera", e.CreateObject("FarCam"));
-  farRig->SetActive(false);
-
-  pause = e.CreateObject("PauseCanvas");
-  pause->AddComponent<Canvas>();
-  pause->SetActive(false);
+  std::tie(chaseRig, farRig) = test::AddViewRigs(e);
+  pause = test::AddPauseScreen(e);
 
   std::shared_ptr<Prefab> prefab = e.assets().Get<Prefab>("Canvas", &prefabError);
   ASSERT_TRUE(prefab) << prefabError;
@@ -100,7 +74,6 @@ void HudPrefabTest::Build(Vec2 screen, int scheme) {
   hud = canvas->GetComponent<CanvasControlls>();
   wheel = canvas->GetComponent<Steering>();
   ASSERT_TRUE(hud && wheel);
-  hud->peers.flight = "FlightStandIn";
   // What the level scene sets on the prefab's root.
   hud->pauseCanvas.reset(pause);
 

@@ -1,14 +1,13 @@
 // A level-like world around the HUD prefab (scenes/prefabs/Canvas.prefab.json) read from the
 // source tree as the game reads it: the engine installed as the game installs it, the game's
 // classes, the player's bus with the real bus controller (no physics body: it never moves on
-// its own), the three camera rigs, a pause screen, and a stand-in for the flight engine,
-// which does not exist yet (it records the pedal and turn flags the HUD sets on it).
+// its own), the three camera rigs, a pause screen, and the shared stand-in for the flight
+// engine, which does not exist yet (it records the pedal and turn flags the HUD sets on it).
 // Input goes through the engine's pointer input at the controls' laid-out screen rectangles,
 // so a control that lies under another one, or off the screen, fails the tests that use it.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -16,22 +15,18 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
 #include "game/vehicle/bus_control.h"
 #include "game/vehicle/canvas_controlls.h"
 #include "game/vehicle/steering.h"
+#include "tests/game/support/temp_prefs.h"
+#include "tests/game/support/vehicle_fakes.h"
 
 namespace ks::hudprefab {
 
-// The flight engine's flags that the HUD's pedal and turn handlers write.
-class FlightStandIn : public Component {
-  KS_COMPONENT(FlightStandIn, Component)
-
-public:
-  bool isLeft = false, isRight = false, racePressed = false, reversePressed = false;
-  float maxSpeed = 0;
-};
+// The flight engine, which does not exist yet: the shared stand-in in its name (EngineScript),
+// whose flags the HUD's pedal and turn handlers write.
+using FlightStandIn = fake::EngineScript;
 
 // A screen the HUD must work on: its size in pixels and its diagonal in inches.
 struct Device {
@@ -69,8 +64,7 @@ protected:
   // The warnings and errors logged since Build began.
   std::vector<std::string> Complaints() const;
 
-  std::filesystem::path dir;
-  std::unique_ptr<Prefs> prefs;
+  test::TempPrefs prefs{"hudprefab"};
   Engine engine;
   Input* input = nullptr;
   UISystem* ui = nullptr;

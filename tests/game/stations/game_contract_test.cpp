@@ -22,6 +22,7 @@
 #include "game/world/minimap.h"
 #include "game/world/service_stations.h"
 #include "scenes/generators/scene_entry.h"
+#include "tests/game/support/scene_parts.h"
 
 namespace ks {
 namespace {
@@ -109,12 +110,7 @@ protected:
     control->Health = 30;
     return control;
   }
-  std::shared_ptr<Prefab> Load(const std::string& name) {
-    std::string error;
-    auto p = engine.assets().Get<Prefab>(name, &error);
-    EXPECT_TRUE(p) << error;
-    return p;
-  }
+  std::shared_ptr<Prefab> Load(const std::string& name) { return test::LoadPrefab(engine, name); }
 
   Engine engine;
 };

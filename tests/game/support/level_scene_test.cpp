@@ -1,9 +1,5 @@
 #include "tests/game/support/level_scene_test.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/progress/my_data.h"
@@ -11,15 +7,8 @@
 
 namespace ks::test {
 
-LevelSceneTest::LevelSceneTest(const std::string& prefix) {
+LevelSceneTest::LevelSceneTest(const std::string& prefix) : prefs(prefix) {
   Log::SetEcho(false);
-  // A parameterised test's name holds a '/', which would make a folder below the temp one.
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(test.begin(), test.end(), '/', '_');
-  dir = std::filesystem::temp_directory_path() / Cat("kerbside-", prefix, "-", ::getpid(), "-", test);
-  std::filesystem::remove_all(dir);
-  prefs = std::make_unique<Prefs>(dir / "prefs.sqlite");
-  PlayerPrefs::Bind(prefs.get());
   // The statics outlive a test's engine; each test starts from the game's first state.
   SceneHandler::CurrentStage = 0;
   SceneHandler::CurrentLevel = 0;
@@ -28,9 +17,6 @@ LevelSceneTest::LevelSceneTest(const std::string& prefix) {
 
 LevelSceneTest::~LevelSceneTest() {
   engine.DestroyAllNow(false);
-  PlayerPrefs::Bind(nullptr);
-  prefs.reset();
-  std::filesystem::remove_all(dir);
   Log::SetEcho(true);
 }
 

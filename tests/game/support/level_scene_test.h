@@ -5,13 +5,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/prefs/prefs.h"
 #include "game/level/scene_handler.h"
+#include "tests/game/support/temp_prefs.h"
 #include "tests/game/support/vehicle_fakes.h"
 
 namespace ks::test {
@@ -44,8 +42,7 @@ protected:
   // Where the stand-in route line points, or null.
   Object* RouteTarget() const;
 
-  std::filesystem::path dir;
-  std::unique_ptr<Prefs> prefs;
+  TempPrefs prefs;
   Engine engine;
   // Scene switches so far, and the last one's scene.
   int loads = 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tests/game/support/call_log.h"
+
 namespace ks::fake {
 
 void GeneralGameHandler::Reflect(ClassBuilder<GeneralGameHandler>& c) {
@@ -12,9 +14,16 @@ void GeneralGameHandler::Reflect(ClassBuilder<GeneralGameHandler>& c) {
       .Field("PauseCanvas", &GeneralGameHandler::PauseCanvas)
       .Op("SOSAndRenew", &GeneralGameHandler::SOSAndRenew)
       .Op("SubtractOneGrandCash", &GeneralGameHandler::SubtractOneGrandCash)
-      .Op("ShowControlCanvas", &GeneralGameHandler::ShowControlCanvas);
+      .Op("ShowControlCanvas", &GeneralGameHandler::ShowControlCanvas)
+      .Op("FuelRefill", &GeneralGameHandler::FuelRefill);
 }
 KS_DEFINE_COMPONENT(GeneralGameHandler)
+
+void GeneralGameHandler::FuelRefill() {
+  ++refills;
+  Object* player = engine().FindWithTag("Player");
+  if (Component* bus = player ? player->GetComponent("Bus_Control") : nullptr) bus->CallOperation("Fuel_Reset", Value{});
+}
 
 Ref<AdManager> AdManager::instance;
 
@@ -42,6 +51,11 @@ void AdManager::FinishVideo(bool watched) {
 }
 
 int AdManager::Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+
+void AdManager::Hear(const char* op) {
+  calls.push_back(op);
+  Calls().Note(*this, op);
+}
 
 std::shared_ptr<ConnectionProbe> Platform::StartProbe(const std::string& url) {
   probes.push_back(url);

@@ -12,11 +12,13 @@
 namespace ks::fake {
 
 // The recovery coordinator beside the director, in place of the real GeneralGameHandler
-// (registering it replaces the real class's name): counts the recoveries asked of it.
+// (registering it replaces the real class's name): counts the recoveries and refills asked of
+// it.
 class GeneralGameHandler : public Component {
   KS_COMPONENT(GeneralGameHandler, Component)
 public:
   int renewed = 0;
+  int refills = 0;
   // What the director's prefab wires to it: the not-enough-cash panel, the pause screen and
   // the roadside-help buttons.
   std::shared_ptr<Prefab> PayCanvas;
@@ -24,14 +26,19 @@ public:
   void SOSAndRenew() { ++renewed; }
   void SubtractOneGrandCash(Object*) {}
   void ShowControlCanvas() {}
+  // The station refuel's fill, as the real one does it: the "Player"'s Bus_Control gets a
+  // full tank (Fuel_Reset).
+  void FuelRefill();
 };
 
-// The ad coordinator, recording every call by its operation's name.
+// The ad coordinator, recording every call by its operation's name, here and in the call log
+// (call_log.h).
 class AdManager : public Component {
   KS_COMPONENT(AdManager, Component)
 public:
   static Ref<AdManager> instance;
   std::vector<std::string> calls;
+  int videosAsked = 0;  // rewarded videos
   Ref<Object> rewardReceiver;
   bool rewardedAvailable = true;  // false: a rewarded video is asked for but none comes
 
@@ -39,11 +46,12 @@ public:
   void OnDestroy() override {
     if (instance.get() == this) instance = nullptr;
   }
-  void show_interstitial() { calls.push_back("show_interstitial"); }
-  void HideWrapperBanner() { calls.push_back("HideWrapperBanner"); }
-  void ShowWrapperInterstitial() { calls.push_back("ShowWrapperInterstitial"); }
+  void show_interstitial() { Hear("show_interstitial"); }
+  void HideWrapperBanner() { Hear("HideWrapperBanner"); }
+  void ShowWrapperInterstitial() { Hear("ShowWrapperInterstitial"); }
   void ShowWrapperRewardedVideo(Object* receiver) {
-    calls.push_back("ShowWrapperRewardedVideo");
+    Hear("ShowWrapperRewardedVideo");
+    ++videosAsked;
     if (rewardedAvailable) rewardReceiver = receiver;
   }
   // The video ends: the receiver's "RewardAction" operation hears the outcome. The receiver
@@ -51,6 +59,9 @@ public:
   // no video was asked for or the receiver does not listen.
   void FinishVideo(bool watched);
   int Count(const std::string& call) const;
+
+private:
+  void Hear(const char* op);
 };
 
 // The device services: the test decides when the connection probe ends and how, and whether

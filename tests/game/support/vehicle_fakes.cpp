@@ -14,11 +14,33 @@ void Bus_Control::Reflect(ClassBuilder<Bus_Control>& c) {
       .Field("Reversemode", &Bus_Control::Reversemode)
       .Field("Drivemode", &Bus_Control::Drivemode)
       .Field("racePressed", &Bus_Control::racePressed)
-      .Field("Speed", &Bus_Control::Speed);
+      .Field("Parked", &Bus_Control::Parked)
+      .Field("Speed", &Bus_Control::Speed)
+      .Op("Fuel_Reset", &Bus_Control::Fuel_Reset)
+      .Op("HealthRegain", &Bus_Control::HealthRegain)
+      .Op("SOS_Function", &Bus_Control::SOS_Function);
 }
 KS_DEFINE_COMPONENT(Bus_Control)
 
-void EngineScript::Reflect(ClassBuilder<EngineScript>& c) { c.Field("currentSpeed", &EngineScript::currentSpeed); }
+void Bus_Control::Fuel_Reset() {
+  ++resets;
+  fuel = MaxFuel;
+  fillTimes.push_back(engine().time().time());
+}
+
+void Bus_Control::HealthRegain() {
+  ++regains;
+  Health = 100;
+}
+
+void EngineScript::Reflect(ClassBuilder<EngineScript>& c) {
+  c.Field("currentSpeed", &EngineScript::currentSpeed)
+      .Field("isLeft", &EngineScript::isLeft)
+      .Field("isRight", &EngineScript::isRight)
+      .Field("racePressed", &EngineScript::racePressed)
+      .Field("reversePressed", &EngineScript::reversePressed)
+      .Field("maxSpeed", &EngineScript::maxSpeed);
+}
 KS_DEFINE_COMPONENT(EngineScript)
 
 void VehicleInput::Reflect(ClassBuilder<VehicleInput>& c) { c.Field("handbrake", &VehicleInput::handbrake); }
@@ -27,9 +49,12 @@ KS_DEFINE_COMPONENT(VehicleInput)
 void VehicleEngineAudio::Reflect(ClassBuilder<VehicleEngineAudio>&) {}
 KS_DEFINE_COMPONENT(VehicleEngineAudio)
 
+void RegisterBusControlFake() { Bus_Control::StaticClass(); }
+void RegisterFlightEngineFake() { EngineScript::StaticClass(); }
+
 void RegisterVehicleFakes() {
-  Bus_Control::StaticClass();
-  EngineScript::StaticClass();
+  RegisterBusControlFake();
+  RegisterFlightEngineFake();
   VehicleInput::StaticClass();
   VehicleEngineAudio::StaticClass();
 }

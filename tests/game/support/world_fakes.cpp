@@ -1,5 +1,7 @@
 #include "tests/game/support/world_fakes.h"
 
+#include "tests/game/support/call_log.h"
+
 namespace ks::fake {
 
 Ref<NavigationDebuger> NavigationDebuger::Instance;
@@ -15,14 +17,34 @@ void NavigationDebuger::Reflect(ClassBuilder<NavigationDebuger>& c) {
 }
 KS_DEFINE_COMPONENT(NavigationDebuger)
 
-void SoundManager::Reflect(ClassBuilder<SoundManager>& c) { c.Op("PlayClickSound", &SoundManager::PlayClickSound); }
+void SoundManager::Reflect(ClassBuilder<SoundManager>& c) {
+  c.Op("PlayClickSound", &SoundManager::PlayClickSound)
+      .Op("PlayGearSound", &SoundManager::PlayGearSound)
+      .Op("PlayLargeScream", &SoundManager::PlayLargeScream)
+      .Op("StopLargeScream", &SoundManager::StopLargeScream)
+      .Op("PlayFailSound", &SoundManager::PlayFailSound)
+      .Op("PlayEngineStart1", &SoundManager::PlayEngineStart1)
+      .Op("PlayEngineOff", &SoundManager::PlayEngineOff)
+      .Op("PlayEngineOnOff", &SoundManager::PlayEngineOnOff)
+      .Op("PlayReverseSound", &SoundManager::PlayReverseSound)
+      .Op("PlayIndicatorSound", &SoundManager::PlayIndicatorSound);
+}
 KS_DEFINE_COMPONENT(SoundManager)
+
+void SoundManager::PlayClickSound() {
+  ++clicks;
+  Hear("PlayClickSound");
+}
+
+void SoundManager::Hear(const char* op) { Calls().Note(*this, op); }
+
+void RegisterSoundManagerFake() { SoundManager::StaticClass(); }
 
 void RegisterWorldFakes() {
   AutoType::StaticClass();
   MapMarker::StaticClass();
   NavigationDebuger::StaticClass();
-  SoundManager::StaticClass();
+  RegisterSoundManagerFake();
 }
 
 }  // namespace ks::fake

@@ -1,4 +1,4 @@
-// Stand-ins for the world's components (game/world) that the level code reaches by name, for
+// Stand-ins for the world's components (game/world) that other subsystems reach by name, for
 // test binaries that do not link the world. A binary that does link it (the director's
 // prefab tests) must not register these: a class name stands for one class per process.
 #pragma once
@@ -27,14 +27,30 @@ public:
   void Start() override { Instance = this; }
 };
 
+// The sound player: every effect asked of it goes to the call log (call_log.h); the clicks are
+// counted on it too.
 class SoundManager : public Component {
   KS_COMPONENT(SoundManager, Component)
 public:
   int clicks = 0;
-  void PlayClickSound() { ++clicks; }
+  void PlayClickSound();
+  void PlayGearSound() { Hear("PlayGearSound"); }
+  void PlayLargeScream() { Hear("PlayLargeScream"); }
+  void StopLargeScream() { Hear("StopLargeScream"); }
+  void PlayFailSound() { Hear("PlayFailSound"); }
+  void PlayEngineStart1() { Hear("PlayEngineStart1"); }
+  void PlayEngineOff() { Hear("PlayEngineOff"); }
+  void PlayEngineOnOff() { Hear("PlayEngineOnOff"); }
+  void PlayReverseSound() { Hear("PlayReverseSound"); }
+  void PlayIndicatorSound() { Hear("PlayIndicatorSound"); }
+
+private:
+  void Hear(const char* op);
 };
 
 // AutoType, MapMarker, NavigationDebuger, SoundManager.
 void RegisterWorldFakes();
+// SoundManager alone, for a binary with no world (the bus's and the HUD's).
+void RegisterSoundManagerFake();
 
 }  // namespace ks::fake

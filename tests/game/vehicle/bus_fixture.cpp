@@ -3,49 +3,19 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "game/vehicle/register.h"
+#include "tests/game/support/physics_parts.h"
 
 namespace ks::test {
-
-int Ear::Count(const std::string& where, const std::string& op) const {
-  int n = 0;
-  for (const Heard& h : calls) n += h.where == where && h.op == op;
-  return n;
-}
-
-std::vector<double> Ear::Times(const std::string& where, const std::string& op) const {
-  std::vector<double> out;
-  for (const Heard& h : calls)
-    if (h.where == where && h.op == op) out.push_back(h.time);
-  return out;
-}
-
-void SoundManager::Reflect(ClassBuilder<SoundManager>& c) {
-  c.Op("PlayLargeScream", &SoundManager::PlayLargeScream)
-      .Op("StopLargeScream", &SoundManager::StopLargeScream)
-      .Op("PlayFailSound", &SoundManager::PlayFailSound)
-      .Op("PlayEngineStart1", &SoundManager::PlayEngineStart1)
-      .Op("PlayEngineOff", &SoundManager::PlayEngineOff)
-      .Op("PlayEngineOnOff", &SoundManager::PlayEngineOnOff)
-      .Op("PlayReverseSound", &SoundManager::PlayReverseSound)
-      .Op("PlayIndicatorSound", &SoundManager::PlayIndicatorSound);
-}
-KS_DEFINE_COMPONENT(SoundManager)
-
-void SoundManager::Hear(const char* op) {
-  if (ear) ear->calls.push_back({object().name(), op, engine().time().timeExact()});
-}
 
 void CanvasControlls::Reflect(ClassBuilder<CanvasControlls>& c) {
   c.Op("UpdateGraphics", &CanvasControlls::UpdateGraphics).Op("ResetDriveGears", &CanvasControlls::ResetDriveGears);
 }
 KS_DEFINE_COMPONENT(CanvasControlls)
 
-void CanvasControlls::UpdateGraphics() {
-  if (ear) ear->calls.push_back({object().name(), "UpdateGraphics", engine().time().timeExact()});
-}
+void CanvasControlls::UpdateGraphics() { fake::Calls().Note(*this, "UpdateGraphics"); }
 
 void CanvasControlls::ResetDriveGears() {
-  if (ear) ear->calls.push_back({object().name(), "ResetDriveGears", engine().time().timeExact()});
+  fake::Calls().Note(*this, "ResetDriveGears");
   // As the gear slider does when it lands on drive.
   if (bus) {
     bus->Reversemode = false;
@@ -59,19 +29,6 @@ void Steering::Reflect(ClassBuilder<Steering>& c) {
   c.Field("maximumSteeringAngle", &Steering::maximumSteeringAngle).Field("wheelAngle", &Steering::wheelAngle);
 }
 KS_DEFINE_COMPONENT(Steering)
-
-int SceneHandler::CurrentStage = 1;
-int SceneHandler::CurrentLevel = 0;
-bool SceneHandler::FuelRefill = false;
-bool SceneHandler::HealthRefill = false;
-
-void SceneHandler::Reflect(ClassBuilder<SceneHandler>& c) {
-  c.Static("CurrentStage", &SceneHandler::CurrentStage)
-      .Static("CurrentLevel", &SceneHandler::CurrentLevel)
-      .Static("FuelRefill", &SceneHandler::FuelRefill)
-      .Static("HealthRefill", &SceneHandler::HealthRefill);
-}
-KS_DEFINE_COMPONENT(SceneHandler)
 
 namespace {
 
@@ -91,13 +48,13 @@ std::shared_ptr<Prefab> Template(const char* name, const char* tag = nullptr) {
 
 BusTest::BusTest() {
   RegisterGameVehicleClasses();
-  SoundManager::StaticClass();
+  fake::RegisterSoundManagerFake();
   CanvasControlls::StaticClass();
   Steering::StaticClass();
-  SceneHandler::StaticClass();
+  fake::RegisterDirectorFake();
+  SceneHandler::ResetStatics();
   SceneHandler::CurrentStage = 1;
-  SceneHandler::CurrentLevel = 0;
-  SceneHandler::FuelRefill = SceneHandler::HealthRefill = false;
+  ear.Clear();
   Bus_Control::DamagePanelShown = false;
   Bus_Control::BusInBound = false;
   world = &engine.AddModule(std::make_unique<PhysicsWorld>(engine));
@@ -121,22 +78,18 @@ void BusTest::Begin(float fuel, float maxFuel, int health) {
 }
 
 void BusTest::Build(float fuel, float maxFuel, int health) {
-  ground = engine.CreateObject("Terrain");
-  ground->SetTag("Terrain");
-  ground->SetPosition({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->SetSize({400, 1, 2000});
+  ground = Ground(engine, 400);
 
   canvas = engine.CreateObject("Canvas");
   canvas->SetTag("Canvas");
-  canvas->AddComponent<SoundManager>()->ear = &ear;
+  canvas->AddComponent<SoundManager>();
   auto* hud = canvas->AddComponent<CanvasControlls>();
-  hud->ear = &ear;
   wheel = canvas->AddComponent<Steering>();
   Object* dash = Child(engine, canvas, "DashBoard");
   for (const char* icon : {"RightIndicator2", "LeftIndicator2", "DblIndicator2"}) Child(engine, Child(engine, dash, icon), "Lit", false);
 
   sceneHandler = engine.CreateObject("SceneHandler");
-  sceneHandler->AddComponent<SoundManager>()->ear = &ear;
+  sceneHandler->AddComponent<SoundManager>();
   sceneHandler->AddComponent<SceneHandler>();
 
   notices = engine.CreateObject("PopUpNotification");
@@ -161,7 +114,7 @@ void BusTest::Build(float fuel, float maxFuel, int health) {
   ASSERT_NE(vc, nullptr);
   in = bus->GetComponent<VehicleInput>();
   rb = bus->GetComponent<Rigidbody>();
-  bus->AddComponent<SoundManager>()->ear = &ear;
+  bus->AddComponent<SoundManager>();
   Child(engine, bus, "Audio");
   Object* light = Child(engine, bus, "Light");
   // Where a bus has them: the headlights and indicators at the front, the rest at the back.

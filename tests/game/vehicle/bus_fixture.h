@@ -15,51 +15,25 @@
 #include "engine/physics/physics.h"
 #include "engine/vehicle/vehicle.h"
 #include "game/vehicle/bus_control.h"
+#include "tests/game/support/call_log.h"
+#include "tests/game/support/director_fakes.h"
+#include "tests/game/support/world_fakes.h"
 
 namespace ks::test {
 
-// One call the bus made on another subsystem's component.
-struct Heard {
-  std::string where;  // the object's name
-  std::string op;
-  double time = 0;    // game seconds
-};
+// The sound players and the level director are the shared stand-ins (tests/game/support).
+using fake::SceneHandler;
+using fake::SoundManager;
 
-struct Ear {
-  std::vector<Heard> calls;
-  int Count(const std::string& where, const std::string& op) const;
-  std::vector<double> Times(const std::string& where, const std::string& op) const;
-  void Clear() { calls.clear(); }
-};
-
-// The stand-ins carry the real classes' names, since the bus finds them by those names; in
+// These two carry the real HUD classes' names, since the bus finds them by those names: in
 // this test binary they take the real HUD classes' places in the class registry.
 
-// The sound player's operations the bus uses, recorded by name.
-class SoundManager : public Component {
-  KS_COMPONENT(SoundManager, Component)
-
-public:
-  Ear* ear = nullptr;
-  void PlayLargeScream() { Hear("PlayLargeScream"); }
-  void StopLargeScream() { Hear("StopLargeScream"); }
-  void PlayFailSound() { Hear("PlayFailSound"); }
-  void PlayEngineStart1() { Hear("PlayEngineStart1"); }
-  void PlayEngineOff() { Hear("PlayEngineOff"); }
-  void PlayEngineOnOff() { Hear("PlayEngineOnOff"); }
-  void PlayReverseSound() { Hear("PlayReverseSound"); }
-  void PlayIndicatorSound() { Hear("PlayIndicatorSound"); }
-
-private:
-  void Hear(const char* op);
-};
-
-// The HUD controller: the engine switch refresh and the gear reset to drive.
+// The HUD controller: the engine switch refresh and the gear reset to drive, each noted in
+// the call log.
 class CanvasControlls : public Component {
   KS_COMPONENT(CanvasControlls, Component)
 
 public:
-  Ear* ear = nullptr;
   Bus_Control* bus = nullptr;
   void UpdateGraphics();
   void ResetDriveGears();
@@ -71,17 +45,6 @@ class Steering : public Component {
 public:
   float maximumSteeringAngle = 200;
   float wheelAngle = 0;
-};
-
-// The level director's shared values.
-class SceneHandler : public Component {
-  KS_COMPONENT(SceneHandler, Component)
-
-public:
-  static int CurrentStage;
-  static int CurrentLevel;
-  static bool FuelRefill;
-  static bool HealthRefill;
 };
 
 class BusTest : public ::testing::Test {
@@ -124,7 +87,8 @@ protected:
   std::vector<Object*> Panels() const { return engine.FindGameObjectsWithTag("DamagedCanvas"); }
   static bool PanelMessage(Object* panel, int index) { return panel->GetChild(1)->GetChild(0)->GetChild(index)->activeSelf(); }
 
-  Ear ear;  // before the engine: the components keep a pointer to it
+  // What the stand-ins heard (the shared log, emptied for each test).
+  fake::CallLog& ear = fake::Calls();
   Engine engine;
   PhysicsWorld* world = nullptr;
   Input* input = nullptr;

@@ -1,18 +1,19 @@
 #include "tests/game/vehicle/hud_fixture.h"
 
-#include <unistd.h>
-
-#include <algorithm>
+#include <tuple>
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/vehicle/vehicle_controller.h"
+#include "tests/game/support/call_log.h"
+#include "tests/game/support/scene_parts.h"
 
 namespace ks::hudtest {
 
-std::vector<std::string>& Heard() {
-  static std::vector<std::string> heard;
-  return heard;
+std::vector<std::string> Heard() {
+  std::vector<std::string> out;
+  for (const fake::Call& c : fake::Calls().calls) out.push_back(Cat(c.where, ".", c.op));
+  return out;
 }
 
 int HeardCount(const std::string& call) {
@@ -53,7 +54,7 @@ void FakeBus::Reflect(ClassBuilder<FakeBus>& c) {
 }
 KS_DEFINE_COMPONENT(FakeBus)
 
-void FakeBus::Hear(const char* op) { Heard().push_back(Cat(object().name(), ".", op)); }
+void FakeBus::Hear(const char* op) { fake::Calls().Note(*this, op); }
 
 void FakeBus::ToggleEngine() {
   Hear("ToggleEngine");
@@ -67,40 +68,6 @@ void FakeBus::HeadLight() {
   Hear("HeadLight");
   headlightStatus = !headlightStatus;
 }
-
-void FakeFly::Reflect(ClassBuilder<FakeFly>& c) {
-  c.Field("isLeft", &FakeFly::isLeft)
-      .Field("isRight", &FakeFly::isRight)
-      .Field("racePressed", &FakeFly::racePressed)
-      .Field("reversePressed", &FakeFly::reversePressed)
-      .Field("maxSpeed", &FakeFly::maxSpeed);
-}
-KS_DEFINE_COMPONENT(FakeFly)
-
-int FakeDirector::CurrentStage = 0;
-int FakeDirector::CurrentLevel = 0;
-int FakeDirector::CamNum = 0;
-void FakeDirector::Reflect(ClassBuilder<FakeDirector>& c) {
-  c.Static("CurrentStage", &FakeDirector::CurrentStage)
-      .Static("CurrentLevel", &FakeDirector::CurrentLevel)
-      .Static("CamNum", &FakeDirector::CamNum);
-}
-KS_DEFINE_COMPONENT(FakeDirector)
-
-void FakeSound::Reflect(ClassBuilder<FakeSound>& c) {
-  c.Op("PlayGearSound", &FakeSound::PlayGearSound).Op("PlayClickSound", &FakeSound::PlayClickSound);
-}
-KS_DEFINE_COMPONENT(FakeSound)
-
-void FakeSound::Hear(const char* op) { Heard().push_back(Cat(object().name(), ".", op)); }
-
-Ref<FakeAds> FakeAds::instance;
-void FakeAds::Reflect(ClassBuilder<FakeAds>& c) {
-  c.Static("instance", &FakeAds::instance).Op("show_interstitial", &FakeAds::show_interstitial);
-}
-KS_DEFINE_COMPONENT(FakeAds)
-
-void FakeAds::show_interstitial() { Heard().push_back("AdManager.show_interstitial"); }
 
 // ---- the level -----------------------------------------------------------------------------
 
@@ -128,21 +95,14 @@ UIImage* ImageOn(Object* o) { return o->GetComponent<UIImage>(); }
 
 HudFixture::HudFixture() {
   FakeBus::StaticClass();
-  FakeFly::StaticClass();
-  FakeDirector::StaticClass();
-  FakeSound::StaticClass();
-  FakeAds::StaticClass();
-  Heard().clear();
+  fake::RegisterFlightEngineFake();
+  fake::RegisterDirectorFake();
+  fake::RegisterSoundManagerFake();
+  fake::RegisterAdManagerFake();
+  fake::Calls().Clear();
+  FakeDirector::ResetStatics();
   FakeDirector::CurrentStage = 1;
-  FakeDirector::CurrentLevel = 0;
-  FakeDirector::CamNum = 0;
   CanvasControlls::CustomerStatisfactionlevel = 7;  // left over from an earlier level
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(test.begin(), test.end(), '/', '_');  // parameterised tests carry a '/'
-  dir = std::filesystem::temp_directory_path() / ("kerbside-hud-" + std::to_string(::getpid()) + "-" + test);
-  std::filesystem::remove_all(dir);
-  prefs = std::make_unique<Prefs>(dir / "prefs.sqlite");
-  PlayerPrefs::Bind(prefs.get());
   ui = &InstallUI(engine, KS_SOURCE_DIR);
   input = engine.module<Input>();
   input->SetScreenSize({1280, 720});
@@ -151,9 +111,6 @@ HudFixture::HudFixture() {
 HudFixture::~HudFixture() {
   engine.DestroyAllNow(false);
   FakeAds::instance.reset();
-  PlayerPrefs::Bind(nullptr);
-  prefs.reset();
-  std::filesystem::remove_all(dir);
 }
 
 std::shared_ptr<Sprite> HudFixture::NewSprite() { return std::make_shared<Sprite>(Image(1, 1)); }
@@ -196,13 +153,8 @@ void HudFixture::Build(int scheme) {
   cockpitRig->SetActive(false);
 
   // The chase and far rigs.
-  chaseRig = e.CreateObject("ChaseCam", e.CreateObject("ChaseCamera"));
-  farRig = e.CreateObject("FarCamera", e.CreateObject("FarCam"));
-  farRig->SetActive(false);
-
-  pause = e.CreateObject("PauseCanvas");
-  pause->AddComponent<Canvas>();
-  pause->SetActive(false);
+  std::tie(chaseRig, farRig) = test::AddViewRigs(e);
+  pause = test::AddPauseScreen(e);
 
   // The HUD.
   canvas = e.CreateObject("Canvas");
@@ -212,10 +164,6 @@ void HudFixture::Build(int scheme) {
   hud = canvas->AddComponent<CanvasControlls>();
   wheel = canvas->AddComponent<Steering>();
   if (!realBus) hud->peers.bus = "FakeBus";
-  hud->peers.flight = "FakeFly";
-  hud->peers.director = "FakeDirector";
-  hud->peers.sound = "FakeSound";
-  hud->peers.ads = "FakeAds";
 
   for (int i = 0; i < 4; ++i) mapPictures.push_back(NewSprite());
   for (int i = 0; i < 7; ++i) gearSprites.push_back(NewSprite());

@@ -3,13 +3,14 @@
 // element the HUD looks up, bound to its operations the way the level scene binds them, the
 // three camera rigs, and stand-ins for the components of other subsystems (bus controller,
 // flight engine, level director, sound players, ad coordinator) that record what the HUD asks
-// of them (or, on request, the real bus controller). The stand-ins have their own class
-// names, so they never collide with the real classes in the same library; the HUD is pointed
-// at them through its `peers`.
+// of them (or, on request, the real bus controller). The flight engine, the director, the
+// sound players and the ad coordinator are the shared stand-ins (tests/game/support), in the
+// real classes' names (no real class of those names runs here); the bus controller's
+// stand-in has a name of its own, since the real one is in the same library and some tests
+// run it, and the HUD is pointed at the stand-in through its `peers`.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,17 +18,27 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
 #include "engine/vehicle/vehicle_input.h"
 #include "game/vehicle/bus_control.h"
 #include "game/vehicle/canvas_controlls.h"
 #include "game/vehicle/steering.h"
+#include "tests/game/support/director_fakes.h"
+#include "tests/game/support/service_fakes.h"
+#include "tests/game/support/temp_prefs.h"
+#include "tests/game/support/vehicle_fakes.h"
+#include "tests/game/support/world_fakes.h"
 
 namespace ks::hudtest {
 
-// Every call the stand-ins heard, as "Object.Operation", in order.
-std::vector<std::string>& Heard();
+// The shared stand-ins, by the names these tests know them by.
+using FakeFly = fake::EngineScript;
+using FakeDirector = fake::SceneHandler;
+using FakeSound = fake::SoundManager;
+using FakeAds = fake::AdManager;
+
+// Every call the stand-ins heard (the shared call log), as "Object.Operation", in order.
+std::vector<std::string> Heard();
 int HeardCount(const std::string& call);
 
 // The bus controller's fields and operations that the HUD uses.
@@ -58,44 +69,6 @@ private:
   void Hear(const char* op);
 };
 
-// The flight engine's fields that the HUD writes.
-class FakeFly : public Component {
-  KS_COMPONENT(FakeFly, Component)
-
-public:
-  bool isLeft = false, isRight = false, racePressed = false, reversePressed = false;
-  float maxSpeed = 50;
-};
-
-// The level director's shared values.
-class FakeDirector : public Component {
-  KS_COMPONENT(FakeDirector, Component)
-
-public:
-  static int CurrentStage, CurrentLevel, CamNum;
-};
-
-// A sound player: records each effect asked of it.
-class FakeSound : public Component {
-  KS_COMPONENT(FakeSound, Component)
-
-public:
-  void PlayGearSound() { Hear("PlayGearSound"); }
-  void PlayClickSound() { Hear("PlayClickSound"); }
-
-private:
-  void Hear(const char* op);
-};
-
-// The ad coordinator, reached through its shared `instance`.
-class FakeAds : public Component {
-  KS_COMPONENT(FakeAds, Component)
-
-public:
-  static Ref<FakeAds> instance;
-  void show_interstitial();
-};
-
 class HudFixture : public ::testing::Test {
 protected:
   HudFixture();
@@ -113,8 +86,7 @@ protected:
   Object* HudChild(const std::string& path) const;
   std::shared_ptr<Sprite> NewSprite();
 
-  std::filesystem::path dir;
-  std::unique_ptr<Prefs> prefs;
+  test::TempPrefs prefs{"hud"};
   Engine engine;
   Input* input = nullptr;
   UISystem* ui = nullptr;

@@ -6,12 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/anim/path_tween.h"
 #include "engine/app/app.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/prefs/prefs.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/data/install.h"
@@ -23,6 +21,7 @@
 #include "game/level/scene_handler.h"
 #include "game/world/pick_up_pessangers.h"
 #include "scenes/generators/register.h"
+#include "tests/game/support/temp_prefs.h"
 #include "tests/game/world_gen/world_gen_fixture.h"
 
 
@@ -37,9 +36,6 @@ protected:
     Log::Clear();
     // A regular level of stage 1: the driving lesson would slow the world down while its
     // trainer speaks.
-    prefsPath_ = fs::temp_directory_path() / ("ks-level0-scene-" + std::to_string(::getpid()) + ".sqlite");
-    prefs_ = std::make_unique<Prefs>(prefsPath_);
-    PlayerPrefs::Bind(prefs_.get());
     PlayerPrefs::SetInt("CurrentStage", 1);
     // The scene holds the game's own components too: install the game as the app does.
     engine_ = std::make_unique<Engine>();
@@ -49,21 +45,14 @@ protected:
     nav_ = engine_->module<NavigationSystem>();
   }
 
-  void TearDown() override {
-    engine_.reset();
-    PlayerPrefs::Bind(nullptr);
-    prefs_.reset();
-    std::error_code ec;
-    fs::remove(prefsPath_, ec);
-  }
+  void TearDown() override { engine_.reset(); }
 
   void Load() {
     std::string error;
     ASSERT_TRUE(engine_->scenes().LoadNow("Level0", &error)) << error;
   }
 
-  fs::path prefsPath_;
-  std::unique_ptr<Prefs> prefs_;
+  test::TempPrefs prefs_{"level0-scene"};
   std::unique_ptr<Engine> engine_;
   PhysicsWorld* physics_ = nullptr;
   NavigationSystem* nav_ = nullptr;

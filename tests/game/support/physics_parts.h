@@ -1,0 +1,20 @@
+// Pieces with bodies and colliders for the fixture worlds: boxes, the flat ground the bus
+// drives on, kinematic bodies.
+#pragma once
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+
+namespace ks::test {
+
+// An object with a box collider of `size`; under `parent` at the local `position`, or a root
+// at the world one.
+Object* Box(Engine& engine, const std::string& name, const Vec3& position, const Vec3& size, bool trigger = false,
+            Object* parent = nullptr);
+// A body that only moves where it is put.
+Rigidbody* Kinematic(Object* o);
+// "Terrain" (tagged so): a 1 m slab of `width` x 2000 m whose top is at y = 0.
+Object* Ground(Engine& engine, float width);
+
+}  // namespace ks::test
