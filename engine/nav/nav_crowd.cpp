@@ -84,6 +84,8 @@ struct NavCrowd::Impl {
     float remaining = kInfinity;
     bool complete = false;
     bool arrived = false;  // stopped at the end of its path (max speed held at 0)
+    float heldFor = 0;     // seconds spent near the end, with others about, hardly moving
+    float arrivedLeft = 0;  // what was left of the path when it arrived
     float appliedSpeed = 0;  // the max speed DetourCrowd has now
     int filter = 0;          // DetourCrowd's query filter for its area mask
     // The straightened length of the corridor past the last corner DetourCrowd keeps, and
@@ -322,7 +324,7 @@ struct NavCrowd::Impl {
   }
 
   // Reads DetourCrowd's state of one agent after a step.
-  void Poll(Agent& a) {
+  void Poll(Agent& a, float h) {
     if (a.state == State::None || a.state == State::Failed) return;
     const dtCrowdAgent& ag = *Crowd(a);
     switch (ag.targetState) {
@@ -350,9 +352,17 @@ struct NavCrowd::Impl {
     a.complete = ag.corridor.getLastPoly() == ag.targetRef;
     const float left = RemainingAlongPath(a, ag);
     const float arriveAt = std::max(a.params.stoppingDistance, kArriveDistance);
-    if (!a.arrived && left <= arriveAt) {
+    // Agents making for one spot hold each other off it for good (each one's separation
+    // outweighs the others' pull to the end): one standing that long with its end no farther
+    // than its nearest neighbour has got as far as it can, and counts as arrived.
+    const bool held = ag.nneis > 0 && dtVlen(ag.vel) < 0.1f * a.params.speed &&
+                      left <= std::max(kCrowdedArrivalRadii * a.params.radius, std::sqrt(ag.neis[0].dist));
+    a.heldFor = held ? a.heldFor + h : 0.0f;
+    if (!a.arrived && (left <= arriveAt || a.heldFor >= kCrowdedArrivalSeconds)) {
       a.arrived = true;
-    } else if (a.arrived && left > arriveAt + std::max(0.25f, a.params.radius)) {
+      a.arrivedLeft = left;
+      a.heldFor = 0;
+    } else if (a.arrived && left > std::max(arriveAt, a.arrivedLeft) + std::max(0.25f, a.params.radius)) {
       // Pushed off its spot by others, or a replan found more path: walk on.
       a.arrived = false;
     }
@@ -365,6 +375,7 @@ struct NavCrowd::Impl {
     a.remaining = kInfinity;
     a.complete = false;
     a.arrived = false;
+    a.heldFor = 0;
     ApplySpeed(a);
   }
 };
@@ -513,7 +524,7 @@ void NavCrowd::Update(float dt) {
   for (int i = 0; i < steps; ++i) {
     m.ChooseWork();
     m.crowd->update(h, nullptr);
-    for (auto& [id, a] : m.agents) m.Poll(a);
+    for (auto& [id, a] : m.agents) m.Poll(a, h);
   }
 }
 

@@ -66,7 +66,8 @@ public:
   Vec3 Destination(int id) const;  // where the path leads (on the mesh)
   // Along the path to the destination. +infinity while unknown: no destination, no path
   // (yet). Exactly 0 once the agent has arrived, i.e. came within its stopping distance
-  // (or a few centimetres when that is 0) of the end of its path, so callers may test == 0.
+  // (or a few centimetres when that is 0) of the end of its path, or was held near it by
+  // others (kCrowdedArrival*), so callers may test == 0.
   float RemainingDistance(int id) const;
   bool PathPending(int id) const;   // a destination was set and its path is being computed
   bool HasPath(int id) const;       // the agent follows a path (also after arriving at its end)
@@ -75,6 +76,11 @@ public:
 
   // Within this distance of the end of the path an agent with no stopping distance has arrived.
   static constexpr float kArriveDistance = 0.05f;
+  // An agent held standing this long by others crowding its end, when the end is within this
+  // many of its radii or no farther than its nearest neighbour, has arrived too (it would
+  // never get closer).
+  static constexpr float kCrowdedArrivalRadii = 2.0f;
+  static constexpr float kCrowdedArrivalSeconds = 0.5f;
 
 private:
   struct Impl;

@@ -460,15 +460,18 @@ void Planner::Traffic() {
 }
 
 void Planner::Walkers() {
-  const int inset = p_.pavement / 2;
   for (int k = 0; k < d_.pedestrians; ++k) {
-    const Rect r = p_.blocks[std::size_t(rng_.RangeInt(0, int(p_.blocks.size()) - 1))].rect.Inset(inset);
+    const Rect& block = p_.blocks[std::size_t(rng_.RangeInt(0, int(p_.blocks.size()) - 1))].rect;
     Loop loop;
-    // Half of them walk the other way round.
-    if (rng_.RangeInt(0, 1) == 0)
+    // Half of them walk the other way round, on the other half of the pavement: two walkers
+    // heading for one corner from opposite sides would hold each other off it for good.
+    if (rng_.RangeInt(0, 1) == 0) {
+      const Rect r = block.Inset(p_.pavement / 4);
       loop.points = {{r.x0, r.z0}, {r.x0, r.z1}, {r.x1, r.z1}, {r.x1, r.z0}};
-    else
+    } else {
+      const Rect r = block.Inset(p_.pavement * 3 / 4);
       loop.points = {{r.x0, r.z0}, {r.x1, r.z0}, {r.x1, r.z1}, {r.x0, r.z1}};
+    }
     std::rotate(loop.points.begin(), loop.points.begin() + rng_.RangeInt(0, 3), loop.points.end());
     p_.walkLoops.push_back(std::move(loop));
     p_.walkers.push_back(Walker{k, rng_.RangeInt(1100, 1600)});

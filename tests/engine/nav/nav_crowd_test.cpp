@@ -242,6 +242,29 @@ TEST_F(NavCrowdTest, TwoAgentsCrossingBothArrive) {
   EXPECT_GT(minGap, 0.6f) << "they should steer around each other, not through";
 }
 
+// Walkers of a loop meeting at its corner make for one spot from both sides; each one's
+// separation outweighs the other's slowed pull to the end, so neither ever reached it and
+// a waypoint loop waiting for "arrived" stopped for good.
+TEST_F(NavCrowdTest, TwoAgentsMakingForOneSpotBothArrive) {
+  NavCrowd::AgentParams walker;
+  walker.radius = 0.3f;
+  walker.speed = 1.3f;
+  const Vec3 spot{0, 0, 12};
+  const int a = crowd_->AddAgent({-6, 0, 12}, walker);
+  const int b = crowd_->AddAgent({6, 0, 12.5f}, walker);
+  crowd_->SetDestination(a, spot);
+  crowd_->SetDestination(b, spot);
+  bool arrivedA = false, arrivedB = false;
+  for (float t = 0; t < 20 && !(arrivedA && arrivedB); t += kFrame) {
+    crowd_->Update(kFrame);
+    arrivedA = arrivedA || crowd_->RemainingDistance(a) == 0;
+    arrivedB = arrivedB || crowd_->RemainingDistance(b) == 0;
+  }
+  EXPECT_TRUE(arrivedA);
+  EXPECT_TRUE(arrivedB);
+  for (int id : {a, b}) EXPECT_LT(glm::distance(crowd_->Position(id), spot), 2.0f) << "arrived at the spot, not anywhere";
+}
+
 TEST(NavCrowdCreate, RefusesBadSettingsAndOutlivesItsMesh) {
   std::string error;
   auto mesh = NavMesh::Build(navtest::ObstacleCourse(), NavBuildSettings{}, &error);
