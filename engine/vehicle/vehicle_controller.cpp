@@ -212,17 +212,19 @@ void VehicleController::Teardown() {
 
 // ---- each step ----------------------------------------------------------------------------
 
+void VehicleController::Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback) {
+  if (!(reported_ & mask))
+    Log::Error("VehicleController.", name, " on ", PathOf(*this), ": ", field, " is not ", rule, "; using ", fallback);
+  reported_ |= mask;
+  field = fallback;
+}
+
 void VehicleController::CheckFields() {
   namespace d = controller_defaults;
   int bit = 0;
   auto check = [&](float& field, const char* name, const char* rule, bool ok, float fallback) {
     const unsigned mask = 1u << bit++;
-    if (std::isfinite(field) && ok) return;
-    if (!(reported_ & mask))
-      Log::Error("VehicleController.", name, " on ", PathOf(*this), ": ", field, " is not ", rule, "; using ",
-                 fallback);
-    reported_ |= mask;
-    field = fallback;
+    if (!(std::isfinite(field) && ok)) Replace(field, mask, name, rule, fallback);
   };
   check(maxForwardSpeed, "maxForwardSpeed", "above 0", maxForwardSpeed > 0, d::kMaxForwardSpeed);
   check(maxReverseSpeed, "maxReverseSpeed", "0 or more", maxReverseSpeed >= 0, d::kMaxReverseSpeed);

@@ -150,6 +150,8 @@ private:
   bool WheelsStale() const;
   void CollectWheels();
   void CheckFields();
+  // Logs a bad field (once for each) and puts `fallback` in its place.
+  void Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback);
   VehicleInput* Input();
   void SyncWheels(float mass, float gravity);
   bool InertiaStale() const;
