@@ -90,8 +90,8 @@ private:
   void Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback);
   // Whether the objects above it are not those it last announced from.
   bool Moved() const;
-  std::vector<std::uint64_t> above_;               // their ids, nearest first
-  std::vector<Ref<VehicleController>> told_;       // the controllers it told last
+  std::vector<std::uint64_t> above_;          // their ids, nearest first
+  std::vector<Ref<VehicleController>> told_;  // the controllers it told last
   unsigned reported_ = 0;  // one bit per field already logged
   // The visual's pose relative to the vehicle and to the wheel, taken the first time it moves.
   Ref<Object> visualBase_;
