@@ -8,6 +8,9 @@
 //   BusPhysicsStep    the physics module's step alone (Bullet, the vehicle action, transforms)
 //   BusBulletOnly     Bullet's own step over the same world with the vehicle action in it
 //   BusParkedFrame    the same frame with the bus standing on its handbrake
+//   BusModelFrame     BusFrame with the game bus's model under the bus: about 170 objects
+//                     with two components each (meshes, lights, seats, doors), which a
+//                     vehicle that searched its tree for wheels every step would walk
 //   StreetFrameWithoutBus  the frame with no bus, for scale
 #include <benchmark/benchmark.h>
 
@@ -49,6 +52,31 @@ public:
 void Driver::Reflect(ClassBuilder<Driver>& c) { c.Order(50); }
 KS_DEFINE_COMPONENT(Driver)
 
+// Stands in for the renderers and the game's parts on the bus's model: no callbacks.
+class ModelPart : public Component {
+  KS_COMPONENT(ModelPart, Component)
+};
+void ModelPart::Reflect(ClassBuilder<ModelPart>&) {}
+KS_DEFINE_COMPONENT(ModelPart)
+class ModelTrim : public ModelPart {
+  KS_COMPONENT(ModelTrim, ModelPart)
+};
+void ModelTrim::Reflect(ClassBuilder<ModelTrim>&) {}
+KS_DEFINE_COMPONENT(ModelTrim)
+
+// The game bus's model, in shape: 12 groups of 14 parts, each with two components.
+void AddModel(Engine& e, Object& bus) {
+  Object* model = e.CreateObject("Model", &bus);
+  for (int g = 0; g < 12; ++g) {
+    Object* group = e.CreateObject("Group", model);
+    for (int p = 0; p < 14; ++p) {
+      Object* part = e.CreateObject("Part", group);
+      part->AddComponent<ModelPart>();
+      part->AddComponent<ModelTrim>();
+    }
+  }
+}
+
 Object* Box(Engine& e, const char* name, const Vec3& at, const Vec3& size) {
   Object* o = e.CreateObject(name);
   o->SetPosition(at);
@@ -61,7 +89,7 @@ struct Street {
   PhysicsWorld* world = &engine.AddModule(std::make_unique<PhysicsWorld>(engine));
   Object* bus = nullptr;
 
-  explicit Street(bool parked, bool withBus = true) {
+  explicit Street(bool parked, bool withBus = true, bool withModel = false) {
     Box(engine, "Terrain", {0, -0.5f, 0}, {2000, 1, 2000});
     for (int i = 0; i < 20; ++i)
       for (int j = 0; j < 20; ++j) {
@@ -72,6 +100,7 @@ struct Street {
     bus = engine.CreateObject("PlayerBus");
     bus->SetPosition({0, 0.05f, -300});
     BuildCityBus(*bus);
+    if (withModel) AddModel(engine, *bus);
     bus->AddComponent<Driver>()->parked = parked;
     for (int i = 0; i < 250; ++i) engine.Frame(0.02);  // settle; the bus gets going
   }
@@ -103,6 +132,13 @@ void BusParkedFrame(benchmark::State& state) {
   for (auto _ : state) s.engine.Frame(0.02);
 }
 BENCHMARK(BusParkedFrame)->Unit(benchmark::kMicrosecond);
+
+void BusModelFrame(benchmark::State& state) {
+  Street s(false, true, true);
+  for (auto _ : state) s.engine.Frame(0.02);
+  state.counters["objects"] = double(s.engine.objectCount());
+}
+BENCHMARK(BusModelFrame)->Unit(benchmark::kMicrosecond);
 
 // For scale: the same frame without the bus (the engine's own cost of a frame over 401 objects).
 void StreetFrameWithoutBus(benchmark::State& state) {

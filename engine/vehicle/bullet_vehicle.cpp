@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/rigidbody.h"
+#include "engine/vehicle/vehicle_raycaster.h"
 
 namespace ks {
 
@@ -26,7 +27,7 @@ btVector3 AlongPlane(const btVector3& v, const btVector3& normal) { return v - n
 }  // namespace
 
 BulletVehicle::BulletVehicle(const btVehicleTuning& tuning, Rigidbody& body, btVehicleRaycaster* caster)
-    : btRaycastVehicle(tuning, body.body(), caster), body_(&body) {
+    : btRaycastVehicle(tuning, body.body(), caster), body_(&body), caster_(dynamic_cast<VehicleRaycaster*>(caster)) {
   setCoordinateSystem(0, 1, 2);  // x right, y up, z forward, as the engine's world
 }
 
@@ -44,7 +45,9 @@ void BulletVehicle::updateAction(btCollisionWorld*, btScalar dt) {
     for (WheelState& w : wheels) w = WheelState{};
     return;
   }
+  GatherGround();
   updateVehicle(dt);
+  if (caster_) caster_->Forget();
   BumpStops(dt);
   btVector3 normal(0, 0, 0);
   grounded = 0;
@@ -63,6 +66,24 @@ void BulletVehicle::updateAction(btCollisionWorld*, btScalar dt) {
   }
   Measure();
   ++steps;
+}
+
+// Each wheel's ray as updateVehicle is about to cast it: from the hard point along the
+// suspension, rest length plus radius long.
+void BulletVehicle::GatherGround() {
+  if (!caster_ || getNumWheels() == 0) return;
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  for (int i = 0; i < getNumWheels(); ++i) {
+    btWheelInfo& w = m_wheelInfo[i];
+    updateWheelTransformsWS(w, false);  // what updateVehicle does first anyway
+    const btVector3& from = w.m_raycastInfo.m_hardPointWS;
+    const btVector3 to = from + w.m_raycastInfo.m_wheelDirectionWS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+    lo.setMin(from);
+    lo.setMin(to);
+    hi.setMax(from);
+    hi.setMax(to);
+  }
+  caster_->Gather(lo, hi);
 }
 
 void BulletVehicle::BumpStops(btScalar dt) {

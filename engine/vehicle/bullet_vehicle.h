@@ -10,6 +10,8 @@
 //   5. holds the vehicle where it stopped while the handbrake is on (Bullet's brakes only
 //      work on velocity, so on a slope a braked body would creep by gravity × step² each step);
 //   6. records each wheel's contact and slip for the controller to read after the step.
+// With the kit's own ray caster, it has the caster gather the ground under all the wheels once
+// before Bullet casts their rays.
 // The bump stop: Bullet clamps a spring at full compression but lets the chassis go on down,
 // so a hard landing (a drop with the body collider switched off) drives the hubs through the
 // road; the rays then start below it, find nothing, and the vehicle falls. A wheel whose
@@ -29,6 +31,7 @@
 namespace ks {
 
 class Rigidbody;
+class VehicleRaycaster;
 
 class BulletVehicle final : public btRaycastVehicle {
 public:
@@ -71,12 +74,14 @@ private:
     btScalar impulse = 0;    // given so far this step
     bool active = false;
   };
+  void GatherGround();
   void BumpStops(btScalar dt);
   void Resist(btScalar dt, const btVector3& normal);
   void Hold(btScalar dt, const btVector3& normal);
   void Measure();
 
   Ref<Rigidbody> body_;
+  VehicleRaycaster* caster_ = nullptr;  // when the caster is the kit's
   bool anchored_ = false;
   btVector3 anchor_{0, 0, 0};
   std::vector<Stop> stops_;  // one per wheel

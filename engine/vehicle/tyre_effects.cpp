@@ -90,6 +90,12 @@ void TyreEffects::Add(const SkidSegment& s) {
   ++revision_;
 }
 
+VehicleController* TyreEffects::Controller() {
+  if (VehicleController* set = controller.get()) return set;
+  if (!found_.get()) found_.reset(GetComponent<VehicleController>());
+  return found_.get();
+}
+
 void TyreEffects::FixedUpdate() {
   const bool ok = std::isfinite(skidSlip) && std::isfinite(fullSkidSlip) && std::isfinite(smokeSlip) &&
                   std::isfinite(fullSmokeSlip) && std::isfinite(maxSmokeRate) && maxSmokeRate >= 0 &&
@@ -101,7 +107,7 @@ void TyreEffects::FixedUpdate() {
     warned_ = true;
     return;
   }
-  VehicleController* vc = controller.get() ? controller.get() : GetComponent<VehicleController>();
+  VehicleController* vc = Controller();
   const std::size_t n = vc && vc->isActiveAndEnabled() ? vc->wheelCount() : 0;
   if (smoke_.size() != n) smoke_.assign(n, WheelSmoke{});
   if (trails_.size() != n) trails_.assign(n, Trail{});

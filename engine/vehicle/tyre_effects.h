@@ -64,6 +64,7 @@ public:
 
 private:
   void Add(const SkidSegment& s);
+  VehicleController* Controller();
 
   std::vector<SkidSegment> ring_;
   std::size_t head_ = 0, count_ = 0;  // next slot to write, segments held
@@ -75,6 +76,7 @@ private:
   std::vector<Trail> trails_;
   std::uint64_t revision_ = 0;
   bool warned_ = false;
+  Ref<VehicleController> found_;  // the one on this object, while `controller` is null
 };
 
 }  // namespace ks

@@ -21,6 +21,14 @@ namespace {
 // own cap, 6000 N, would not carry a bus).
 constexpr float kMaxLoadFactor = 4;
 constexpr float kTwoPi = 6.283185307179586f;
+// Mounts that moved less than this since the inertia floor was taken leave it as it is: the
+// mounts are worked out from world poses, which wobble in the last bits as the body moves.
+constexpr float kMountSlack = 0.001f;
+
+bool MovedFrom(const Vec3& a, const Vec3& b) {
+  const Vec3 d = glm::abs(a - b);
+  return d.x > kMountSlack || d.y > kMountSlack || d.z > kMountSlack;
+}
 
 // The drive fades out over this band below the speed limit instead of switching off.
 float SpeedCut(float speed, float limit) {
@@ -98,8 +106,11 @@ void VehicleController::OnDestroy() { Teardown(); }
 // ---- building ---------------------------------------------------------------------------
 
 bool VehicleController::Prepare() {
-  PhysicsWorld* world = engine().module<PhysicsWorld>();
-  Rigidbody* rb = GetComponent<Rigidbody>();
+  if (!physics_) physics_ = engine().module<PhysicsWorld>();
+  PhysicsWorld* world = physics_;
+  // The body the vehicle is built on stays the object's Rigidbody for as long as it lives.
+  Rigidbody* rb = body_.get();
+  if (!rb) rb = GetComponent<Rigidbody>();
   if (!world || !rb || !rb->isActiveAndEnabled()) {
     const unsigned bit = world ? kNoBody : kNoWorld;
     if (!(reported_ & bit))
@@ -115,10 +126,13 @@ bool VehicleController::Prepare() {
     Teardown();
     return false;
   }
-  CollectWheels();
-  bool same = vehicle_ && world == world_ && rb == body_.get() && found_.size() == wheels_.size();
-  for (std::size_t i = 0; same && i < found_.size(); ++i) same = found_[i] == wheels_[i].get();
-  if (!same) Build(*world, *rb);
+  const bool fresh = !vehicle_ || world != world_ || rb != body_.get();
+  if (fresh || WheelsStale()) {
+    CollectWheels();
+    bool same = !fresh && found_.size() == wheels_.size();
+    for (std::size_t i = 0; same && i < found_.size(); ++i) same = found_[i] == wheels_[i].get();
+    if (!same) Build(*world, *rb);
+  }
   if (wheels_.empty() && !(reported_ & kNoWheels)) {
     Log::Warning("VehicleController on ", PathOf(*this), ": no enabled VehicleWheel below it; it cannot drive");
     reported_ |= kNoWheels;
@@ -131,11 +145,29 @@ bool VehicleController::Prepare() {
   return true;
 }
 
+bool VehicleController::WheelsStale() const {
+  if (wheelsChanged_) return true;
+  // A wheel's own check runs before this in the step; this one catches a wheel moved away by a
+  // component that runs between the two.
+  const Object* self = gameObject();
+  for (const Ref<VehicleWheel>& r : wheels_) {
+    const VehicleWheel* w = r.get();
+    if (!w || !w->isActiveAndEnabled() || !w->object().IsChildOf(self)) return true;
+  }
+  return false;
+}
+
 void VehicleController::CollectWheels() {
+  wheelsChanged_ = false;
   found_.clear();
   object().CollectInChildren(VehicleWheel::StaticClass(), false, [this](Component* c) {
     if (c->isActiveAndEnabled()) found_.push_back(static_cast<VehicleWheel*>(c));
   });
+  // A wheel that came before this controller did not tell it: it does from now on.
+  for (VehicleWheel* w : found_) {
+    auto& told = w->told_;
+    if (std::find(told.begin(), told.end(), this) == told.end()) told.emplace_back(this);
+  }
 }
 
 void VehicleController::Build(PhysicsWorld& world, Rigidbody& body) {
@@ -157,6 +189,7 @@ void VehicleController::Build(PhysicsWorld& world, Rigidbody& body) {
   SyncWheels(b->getInvMass() > 0 ? float(1 / b->getInvMass()) : body.mass(), glm::length(world.gravity()));
   vehicle_->resetSuspension();
   world.bullet()->addAction(vehicle_.get());
+  seenInvMass_ = -1;  // the floor follows the new wheels
   ++builds_;
 }
 
@@ -174,21 +207,24 @@ void VehicleController::Teardown() {
   wheels_.clear();
   body_.reset();
   world_ = nullptr;
+  seenInvMass_ = -1;
 }
 
 // ---- each step ----------------------------------------------------------------------------
+
+void VehicleController::Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback) {
+  if (!(reported_ & mask))
+    Log::Error("VehicleController.", name, " on ", PathOf(*this), ": ", field, " is not ", rule, "; using ", fallback);
+  reported_ |= mask;
+  field = fallback;
+}
 
 void VehicleController::CheckFields() {
   namespace d = controller_defaults;
   int bit = 0;
   auto check = [&](float& field, const char* name, const char* rule, bool ok, float fallback) {
     const unsigned mask = 1u << bit++;
-    if (std::isfinite(field) && ok) return;
-    if (!(reported_ & mask))
-      Log::Error("VehicleController.", name, " on ", PathOf(*this), ": ", field, " is not ", rule, "; using ",
-                 fallback);
-    reported_ |= mask;
-    field = fallback;
+    if (!(std::isfinite(field) && ok)) Replace(field, mask, name, rule, fallback);
   };
   check(maxForwardSpeed, "maxForwardSpeed", "above 0", maxForwardSpeed > 0, d::kMaxForwardSpeed);
   check(maxReverseSpeed, "maxReverseSpeed", "0 or more", maxReverseSpeed >= 0, d::kMaxReverseSpeed);
@@ -225,12 +261,24 @@ void VehicleController::SyncWheels(float mass, float gravity) {
   const Vec3 centre = body_->worldCenterOfMass();
   // Bullet's spring and damper rates are per kilogram of chassis.
   const float perKg = mass > 0 ? 1 / mass : 0;
+  Vec3 lo(BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT);
+  float radius = 0;
   for (std::size_t i = 0; i < wheels_.size(); ++i) {
-    VehicleWheel* w = wheels_[i].get();
-    if (!w) continue;
-    const VehicleWheel::Setup s = w->CheckedSetup();
     btWheelInfo& info = vehicle_->getWheelInfo(int(i));
+    VehicleWheel* w = wheels_[i].get();
+    if (!w) {
+      // Destroyed since: its mount stays where it was, as Bullet still has it.
+      const Vec3 at = ToVec3(info.m_chassisConnectionPointCS);
+      lo = glm::min(lo, at);
+      hi = glm::max(hi, at);
+      radius = std::max(radius, float(info.m_wheelsRadius));
+      continue;
+    }
+    const VehicleWheel::Setup s = w->CheckedSetup();
     const Vec3 at = toBody * (w->object().position() - centre) + Vec3(0, s.restLength, 0);
+    lo = glm::min(lo, at);
+    hi = glm::max(hi, at);
+    radius = std::max(radius, s.radius);
     info.m_chassisConnectionPointCS = ToBt(at);
     info.m_suspensionRestLength1 = s.restLength;
     info.m_maxSuspensionTravelCm = s.travel * 100;
@@ -244,34 +292,45 @@ void VehicleController::SyncWheels(float mass, float gravity) {
     info.m_bIsFrontWheel = w->steer;
     info.m_rotation = std::fmod(info.m_rotation, kTwoPi);  // keeps its precision over a long drive
   }
+  mountLo_ = lo;
+  mountHi_ = hi;
+  mountRadius_ = radius;
 }
 
+bool VehicleController::InertiaStale() const {
+  if (seenInvMass_ < 0) return true;
+  const btRigidBody* b = body_->body();
+  if (float(b->getInvMass()) != seenInvMass_ || ToVec3(b->getInvInertiaDiagLocal()) != seenInvInertia_) return true;
+  return MovedFrom(mountLo_, floorLo_) || MovedFrom(mountHi_, floorHi_) ||
+         std::abs(mountRadius_ - floorRadius_) > kMountSlack;
+}
+
+// Uses the mounts SyncWheels measured this step.
 void VehicleController::KeepInertia(float mass) {
-  if (!(mass > 0) || wheels_.empty()) return;
-  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-  btScalar radius = 0;
-  for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
-    const btWheelInfo& info = vehicle_->getWheelInfo(i);
-    lo.setMin(info.m_chassisConnectionPointCS);
-    hi.setMax(info.m_chassisConnectionPointCS);
-    radius = std::max(radius, info.m_wheelsRadius);
-  }
-  // The block spans the wheels' mounts, and the wheels' height.
-  const btVector3 size = hi - lo + btVector3(0, 2 * radius, 0);
-  const btVector3 sq = size * size;
-  const btVector3 least = btVector3(sq.y() + sq.z(), sq.x() + sq.z(), sq.x() + sq.y()) * (btScalar(mass) / 12);
   btRigidBody* b = body_->body();
-  const btVector3 inv = b->getInvInertiaDiagLocal();
-  btVector3 now, want;
-  bool low = false;
-  for (int k = 0; k < 3; ++k) {
-    now[k] = inv[k] > 0 ? 1 / inv[k] : BT_LARGE_FLOAT;  // 0: the axis does not turn at all
-    want[k] = std::max(now[k], least[k]);
-    low = low || now[k] < least[k] * btScalar(0.999);
+  floorLo_ = mountLo_;
+  floorHi_ = mountHi_;
+  floorRadius_ = mountRadius_;
+  if (mass > 0 && !wheels_.empty()) {
+    // The block spans the wheels' mounts, and the wheels' height.
+    const btVector3 size = ToBt(mountHi_ - mountLo_) + btVector3(0, 2 * btScalar(mountRadius_), 0);
+    const btVector3 sq = size * size;
+    const btVector3 least = btVector3(sq.y() + sq.z(), sq.x() + sq.z(), sq.x() + sq.y()) * (btScalar(mass) / 12);
+    const btVector3 inv = b->getInvInertiaDiagLocal();
+    btVector3 now, want;
+    bool low = false;
+    for (int k = 0; k < 3; ++k) {
+      now[k] = inv[k] > 0 ? 1 / inv[k] : BT_LARGE_FLOAT;  // 0: the axis does not turn at all
+      want[k] = std::max(now[k], least[k]);
+      low = low || now[k] < least[k] * btScalar(0.999);
+    }
+    if (low) {
+      b->setMassProps(mass, want);
+      b->updateInertiaTensor();
+    }
   }
-  if (!low) return;
-  b->setMassProps(mass, want);
-  b->updateInertiaTensor();
+  seenInvMass_ = float(b->getInvMass());
+  seenInvInertia_ = ToVec3(b->getInvInertiaDiagLocal());
 }
 
 VehicleController::Drive VehicleController::ComputeDrive(float v, float forwardIn, float reverseIn,
@@ -312,11 +371,11 @@ void VehicleController::FixedUpdate() {
   const float gravity = glm::length(world_->gravity());
   const float dt = engine().time().fixedDeltaTime();
   SyncWheels(mass, gravity);
-  KeepInertia(mass);
+  if (InertiaStale()) KeepInertia(mass);
   Publish();
 
   VehicleInput::Values in;
-  VehicleInput* source = input.get() ? input.get() : GetComponent<VehicleInput>();
+  VehicleInput* source = Input();
   if (source && source->isActiveAndEnabled()) in = source->Read();
 
   // Steering: the lock narrows with speed; the wheels turn towards it at steerSpeed.
@@ -354,6 +413,16 @@ void VehicleController::FixedUpdate() {
   gear = engine_.gear;
   engineRpm = engine_.rpm;
   engineSpeed = engineRunning ? Clamp01((engine_.rpm - idleRpm) / (maxRpm - idleRpm)) : 0;
+}
+
+VehicleInput* VehicleController::Input() {
+  if (VehicleInput* set = input.get()) return set;
+  VehicleInput* found = foundInput_.get();
+  if (!found) {
+    found = GetComponent<VehicleInput>();
+    foundInput_.reset(found);
+  }
+  return found;
 }
 
 void VehicleController::LateUpdate() {

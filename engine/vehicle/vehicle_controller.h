@@ -1,7 +1,10 @@
 // The vehicle controller: turns the object's Rigidbody into a wheeled vehicle on Bullet's
 // raycast vehicle. Each fixed step, after the game has written the VehicleInput, it
 //   - builds the Bullet vehicle from the wheels below it (again whenever a wheel comes or goes,
-//     or the body changes) and adds it to the physics world as an action;
+//     or the body changes) and adds it to the physics world as an action. It keeps its list of
+//     wheels rather than search its tree every step: the wheels tell it when they come, go or
+//     move (see vehicle_wheel.h), and each step it checks that those it has are still live
+//     and below it;
 //   - steers the steering wheels towards steering × the lock for this speed (full lock at a
 //     stand, less with speed, so a bus at town speed cannot be flung over), at steerSpeed;
 //   - drives: forward pushes ahead (braking first while the vehicle rolls backwards); reverse
@@ -18,7 +21,10 @@
 // gets from its Rigidbody the inertia of a one-metre cube, so little that on springs metres
 // apart each step's damping overshoots and the body flips over; the controller then gives it
 // at least the inertia of a solid block over its wheels. Real colliders give more, and a body
-// with them is left as it is.
+// with them is left as it is. The physics module sets a body's mass properties afresh whenever
+// its mass, colliders or centre of mass change, so the floor is checked again whenever Bullet's
+// mass or inertia for the body are not what the controller last left them at, when the vehicle
+// is built, and when the wheels' mounts move on the chassis.
 //
 // Disabled (plane mode), the vehicle leaves the physics world: no drive, no steering, no
 // wheel rays, and the body is an ordinary rigid body again; enabling builds it afresh.
@@ -110,7 +116,8 @@ public:
   float wheelSlip = 0;   // m/s, the most any wheel slides
   bool holding = false;  // the handbrake holds the vehicle where it stopped
 
-  // The wheels in the vehicle now, in the order of the hierarchy (null for one destroyed since).
+  // The wheels in the vehicle now, in the order of the hierarchy when it took them (null for
+  // one destroyed since).
   std::size_t wheelCount() const { return wheels_.size(); }
   VehicleWheel* wheel(std::size_t i) const;
   // The Bullet vehicle while it is in the world; null otherwise.
@@ -126,6 +133,7 @@ public:
   void LateUpdate() override;
 
 private:
+  friend class VehicleWheel;
   struct Drive {
     float force = 0;   // N, signed: positive ahead
     float brake = 0;   // N
@@ -137,20 +145,38 @@ private:
   bool Prepare();
   void Build(PhysicsWorld& world, Rigidbody& body);
   void Teardown();
+  // A wheel on or below its object came, went or moved: look again at the next step.
+  void WheelsChanged() { wheelsChanged_ = true; }
+  bool WheelsStale() const;
   void CollectWheels();
   void CheckFields();
+  // Logs a bad field (once for each) and puts `fallback` in its place.
+  void Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback);
+  VehicleInput* Input();
   void SyncWheels(float mass, float gravity);
+  bool InertiaStale() const;
   void KeepInertia(float mass);
   Drive ComputeDrive(float fwdSpeed, float forwardIn, float reverseIn, float handbrakeIn) const;
   void Publish();
   void MoveVisuals();
 
-  PhysicsWorld* world_ = nullptr;
+  PhysicsWorld* physics_ = nullptr;  // the engine's, once found (modules stay for its life)
+  PhysicsWorld* world_ = nullptr;    // the one the vehicle is in
   Ref<Rigidbody> body_;
+  Ref<VehicleInput> foundInput_;  // the VehicleInput on this object, while `input` is null
   std::unique_ptr<VehicleRaycaster> raycaster_;
   std::unique_ptr<BulletVehicle> vehicle_;
   std::vector<Ref<VehicleWheel>> wheels_;
-  std::vector<VehicleWheel*> found_;  // scratch: the wheels found this step
+  std::vector<VehicleWheel*> found_;  // scratch: the wheels found by the last search
+  bool wheelsChanged_ = true;
+  // The wheels' mounts on the chassis this step (their box, the largest radius), and what the
+  // inertia floor was last checked with: those, and Bullet's inverse mass and inertia after it.
+  Vec3 mountLo_{0, 0, 0}, mountHi_{0, 0, 0};
+  float mountRadius_ = 0;
+  Vec3 floorLo_{0, 0, 0}, floorHi_{0, 0, 0};
+  float floorRadius_ = 0;
+  float seenInvMass_ = -1;  // -1: not checked since the vehicle was built
+  Vec3 seenInvInertia_{0, 0, 0};
   EngineState engine_;
   float steer_ = 0;  // degrees, as applied
   int builds_ = 0;

@@ -35,6 +35,12 @@ AudioSource* VehicleEngineAudio::Source() {
   return s;
 }
 
+VehicleController* VehicleEngineAudio::Controller() {
+  if (VehicleController* set = controller.get()) return set;
+  if (!found_.get()) found_.reset(GetComponent<VehicleController>());
+  return found_.get();
+}
+
 void VehicleEngineAudio::OnEnable() {
   nextSearch_ = 0;
   // Starts from idle rather than gliding up from silence.
@@ -58,7 +64,7 @@ void VehicleEngineAudio::Update() {
     warned_ = true;
     return;
   }
-  VehicleController* vc = controller.get() ? controller.get() : GetComponent<VehicleController>();
+  VehicleController* vc = Controller();
   float targetPitch = idlePitch, targetVolume = 0;
   if (vc && vc->isActiveAndEnabled() && vc->engineRunning) {
     const float revs = Clamp01(vc->engineSpeed);

@@ -39,8 +39,10 @@ public:
 
 private:
   AudioSource* Source();
+  VehicleController* Controller();
   bool warned_ = false;
-  uint64_t nextSearch_ = 0;  // frame to look for a source again while there is none
+  uint64_t nextSearch_ = 0;
+  Ref<VehicleController> found_;  // the one on this object, while `controller` is null  // frame to look for a source again while there is none
   static constexpr uint64_t kSearchFrames = 30;
 };
 

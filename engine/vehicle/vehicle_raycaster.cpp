@@ -1,6 +1,8 @@
 #include "engine/vehicle/vehicle_raycaster.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -114,10 +116,46 @@ private:
   btVector3 from_, to_;
 };
 
+// The leaves of Bullet's broadphase trees that meet a box, with the bounds the trees keep for
+// them (a moving body's are wider than its own box).
+struct LeafGatherer final : btBroadphaseAabbCallback {
+  explicit LeafGatherer(std::vector<VehicleRaycaster::Leaf>& out) : out_(out) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    out_.push_back({leaf->volume.Mins(), leaf->volume.Maxs(), const_cast<btBroadphaseProxy*>(proxy)});
+    return true;
+  }
+  std::vector<VehicleRaycaster::Leaf>& out_;
+};
+
+// Room around the rays for the box gathered: a ray a little off (rounding) still falls inside.
+constexpr btScalar kGatherMargin = btScalar(0.1);
+constexpr btScalar kInsideMargin = btScalar(0.05);
+
+bool Inside(const btVector3& p, const btVector3& lo, const btVector3& hi) {
+  for (int i = 0; i < 3; ++i)
+    if (p[i] - kInsideMargin < lo[i] || p[i] + kInsideMargin > hi[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 VehicleRaycaster::VehicleRaycaster(btCollisionWorld& world, const btRigidBody* chassis, Object* vehicle)
-    : world_(world), chassis_(chassis), vehicle_(vehicle) {}
+    : world_(world), chassis_(chassis), vehicle_(vehicle),
+      tree_(dynamic_cast<btDbvtBroadphase*>(world.getBroadphase())) {}
+
+void VehicleRaycaster::Gather(const btVector3& lo, const btVector3& hi) {
+  gathered_ = false;
+  if (!tree_) return;
+  const btVector3 margin(kGatherMargin, kGatherMargin, kGatherMargin);
+  nearLo_ = lo - margin;
+  nearHi_ = hi + margin;
+  near_.clear();
+  LeafGatherer gather(near_);
+  // The dynamic tree, then the fixed one, each walked as its ray walk goes.
+  tree_->aabbTest(nearLo_, nearHi_, gather);
+  gathered_ = true;
+}
 
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
   if (!((to - from).length2() > 0)) return nullptr;
@@ -125,7 +163,18 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVe
   ray.chassis = chassis_;
   ray.chassisBody = RigidbodyOf(chassis_);
   ray.vehicle = vehicle_.get();
-  world_.getBroadphase()->rayTest(from, to, ray);
+  if (gathered_ && Inside(from, nearLo_, nearHi_) && Inside(to, nearLo_, nearHi_)) {
+    // The broadphase's ray walk hands over each leaf whose bounds pass this test.
+    for (const Leaf& leaf : near_) {
+      const btVector3 bounds[2] = {leaf.lo, leaf.hi};
+      btScalar tmin = 1;
+      if (btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0, ray.m_lambda_max))
+        ray.process(leaf.proxy);
+    }
+    ++gatheredRays_;
+  } else {
+    world_.getBroadphase()->rayTest(from, to, ray);
+  }
   ownSkipped_ += ray.ownSkipped;
   if (!ray.hitObject) return nullptr;
   result.m_hitPointInWorld = from.lerp(to, ray.fraction);

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/vehicle/vehicle_controller.h"
 
 namespace ks {
 
@@ -27,9 +28,52 @@ void VehicleWheel::Reflect(ClassBuilder<VehicleWheel>& c) {
       .Field("slip", &VehicleWheel::slip)
       .Field("skid", &VehicleWheel::skid)
       .Field("rpm", &VehicleWheel::rpm)
-      .Field("steerAngle", &VehicleWheel::steerAngle);
+      .Field("steerAngle", &VehicleWheel::steerAngle)
+      // after the game's components, which may move wheels, and just before the controllers
+      .Order(99);
 }
 KS_DEFINE_COMPONENT(VehicleWheel)
+
+void VehicleWheel::OnEnable() { Announce(); }
+void VehicleWheel::OnDisable() { Announce(); }
+
+void VehicleWheel::FixedUpdate() {
+  if (Moved()) Announce();
+}
+
+bool VehicleWheel::Moved() const {
+  std::size_t i = 0;
+  for (const Object* o = object().parent(); o; o = o->parent(), ++i)
+    if (i == above_.size() || above_[i] != o->id()) return true;
+  return i != above_.size();
+}
+
+void VehicleWheel::Announce() {
+  for (const Ref<VehicleController>& r : told_)
+    if (VehicleController* c = r.get()) c->WheelsChanged();
+  told_.clear();
+  above_.clear();
+  if (!isActiveAndEnabled()) return;  // gone: only those that had it needed to know
+  const ClassInfo& controller = VehicleController::StaticClass();
+  for (const Object* o = &object(); o; o = o->parent()) {
+    if (o != &object()) above_.push_back(o->id());
+    for (std::size_t i = 0; i < o->componentCount(); ++i) {
+      Component* c = o->componentAt(i);
+      if (!c->GetClass().IsA(controller)) continue;
+      auto* vc = static_cast<VehicleController*>(c);
+      vc->WheelsChanged();
+      told_.emplace_back(vc);
+    }
+  }
+}
+
+void VehicleWheel::Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback) {
+  if (!(reported_ & mask))
+    Log::Error("VehicleWheel.", name, " on ", gameObject() ? gameObject()->Path() : std::string("?"), ": ", field,
+               " is not ", rule, "; using ", fallback);
+  reported_ |= mask;
+  field = fallback;
+}
 
 VehicleWheel::Setup VehicleWheel::CheckedSetup() {
   namespace d = wheel_defaults;
@@ -37,12 +81,7 @@ VehicleWheel::Setup VehicleWheel::CheckedSetup() {
   // `ok` says what the field must be; a value that is not is logged once and replaced.
   auto checked = [&](float& field, const char* name, const char* rule, bool ok, float fallback) {
     const unsigned mask = 1u << bit++;
-    if (std::isfinite(field) && ok) return field;
-    if (!(reported_ & mask))
-      Log::Error("VehicleWheel.", name, " on ", gameObject() ? gameObject()->Path() : std::string("?"), ": ", field,
-                 " is not ", rule, "; using ", fallback);
-    reported_ |= mask;
-    field = fallback;
+    if (!(std::isfinite(field) && ok)) Replace(field, mask, name, rule, fallback);
     return field;
   };
   Setup s;

@@ -4,18 +4,29 @@
 // axle along its x axis. The VehicleController takes every wheel that is enabled on an active
 // object below it, so deactivating the wheels' parent removes them all.
 //
+// The controllers keep their wheel lists rather than search their trees every step, so a wheel
+// tells every controller on or above its object when it comes or goes (enabled, disabled, its
+// object activated, deactivated or destroyed) and when the chain of objects above it changes
+// (it or a parent moved under another parent): it checks that chain each fixed step, just
+// before the controllers run, so a wheel moved by the game's fixed updates counts that step.
+//
 // Set-up values are physical: metres, newtons per metre, newton-seconds per metre. Values
 // read from files are checked when the controller uses them; a bad one is logged once, naming
 // the wheel and the field, and replaced by the default.
 //
 // The state block is written by the controller after every physics step.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflect.h"
 
 namespace ks {
+
+class VehicleController;
 
 // The set-up defaults: a small car's wheel.
 namespace wheel_defaults {
@@ -66,8 +77,21 @@ public:
   };
   Setup CheckedSetup();
 
+  // Final: the controllers' wheel lists depend on them.
+  void OnEnable() final;
+  void OnDisable() final;
+  void FixedUpdate() final;
+
 private:
   friend class VehicleController;
+  // Tells the controllers it told last time and those on or above its object now.
+  void Announce();
+  // Logs a bad set-up value (once for each field) and puts the default in its place.
+  void Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback);
+  // Whether the objects above it are not those it last announced from.
+  bool Moved() const;
+  std::vector<std::uint64_t> above_;          // their ids, nearest first
+  std::vector<Ref<VehicleController>> told_;  // the controllers it told last
   unsigned reported_ = 0;  // one bit per field already logged
   // The visual's pose relative to the vehicle and to the wheel, taken the first time it moves.
   Ref<Object> visualBase_;
