@@ -266,16 +266,67 @@ void PhysicsWorld::OnFixedStep(Engine& engine) {
 void PhysicsWorld::SyncTransforms() {
   if (stepping_) return;
   FlushPending();
-  for (std::size_t i = 0; i < bodies_.size(); ++i) PushBody(bodies_[i]);
-  for (std::size_t i = 0; i < statics_.size(); ++i) {
-    Collider* c = statics_[i];
-    if (c->object().transformVersion() != c->seenVersion_) PushStatic(c);
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    // Callbacks run by an earlier body's changes may have moved this one.
+    if (!watch_.empty()) TakeMoved();
+    PushBody(bodies_[i]);
   }
+  PushMovedStatics();
   FlushPending();  // colliders that changed hands above join now, not a step late
+}
+
+// Turns the watch's list of moved objects into hints on the bodies and static colliders on
+// them. A hint only says the versions may differ from what was taken in; the push compares.
+void PhysicsWorld::TakeMoved() {
+  watch_.Take(taken_);
+  for (Object* o : taken_)
+    for (std::size_t i = 0; i < o->componentCount(); ++i) {
+      Component* k = o->componentAt(i);
+      const ClassInfo& cls = k->GetClass();
+      if (cls.IsA(Collider::StaticClass())) {
+        auto* c = static_cast<Collider*>(k);
+        if (c->world_ != this || c->state_ != Collider::State::In) continue;
+        if (c->proxy_) {
+          if (!c->moveListed_) {
+            c->moveListed_ = true;
+            movedStatics_.push_back(c);
+          }
+        } else if (Rigidbody* rb = c->attached_.get()) {
+          rb->moveHint_ = true;
+        }
+      } else if (cls.IsA(Rigidbody::StaticClass())) {
+        auto* rb = static_cast<Rigidbody*>(k);
+        if (rb->world_ == this && rb->state_ == Rigidbody::State::In) rb->moveHint_ = true;
+      }
+    }
+  taken_.clear();
+}
+
+// In the order of the list of static colliders, as a walk over all of them would go; statics
+// that callbacks move meanwhile are taken in the same call.
+void PhysicsWorld::PushMovedStatics() {
+  for (int round = 0; round < 8; ++round) {
+    if (!watch_.empty()) TakeMoved();
+    if (movedStatics_.empty()) return;
+    pushing_.swap(movedStatics_);
+    std::sort(pushing_.begin(), pushing_.end(),
+              [](const Collider* a, const Collider* b) { return a->staticIndex_ < b->staticIndex_; });
+    for (std::size_t i = 0; i < pushing_.size(); ++i) {
+      Collider* c = pushing_[i];
+      if (!c) continue;  // left the world meanwhile
+      c->moveListed_ = false;
+      pushing_[i] = nullptr;
+      if (c->object().transformVersion() != c->seenVersion_) PushStatic(c);
+    }
+    pushing_.clear();
+  }
 }
 
 void PhysicsWorld::PushBody(Rigidbody* rb) {
   if (rb->settings() != rb->applied_ && rb->ApplySettings()) RebuildBody(rb);
+  // Unless something of it was listed as moved, its versions are the ones taken in.
+  if (!rb->moveHint_ && !rb->moveTo_ && !rb->turnTo_) return;
+  rb->moveHint_ = false;
   const Object& o = rb->object();
   if (!rb->isKinematic_ && (rb->moveTo_ || rb->turnTo_)) {
     // A dynamic body told to move is simply placed there.
@@ -480,6 +531,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   rb->EnsureBody();
   rb->state_ = Rigidbody::State::In;
   bodies_.push_back(rb);
+  watch_.Watch(rb->object());
   rb->ApplySettings();
   if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end()) dirtyBodies_.push_back(rb);
   // Colliders already in the world below it that now move with it (a body added at run time).
@@ -525,11 +577,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
     slot->object->forceActivationState(DISABLE_DEACTIVATION);
   }
-  // Children stay in joining order, so a body's compound comes out the same on every run.
-  auto& kids = slot->children;
-  kids.insert(std::upper_bound(kids.begin(), kids.end(), c,
-                               [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; }),
-              c);
+  AddChildCollider(slot->children, c);
   if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end()) dirtyBodies_.push_back(rb);
 }
 
@@ -562,11 +610,18 @@ void PhysicsWorld::AddStaticProxy(Collider* c) {
   if (CheckPose(t, c->object(), c->warnedPose_)) AddToWorld(*c->proxy_, c->proxy_->group);  // else once it is fixed
   c->staticIndex_ = statics_.size();
   statics_.push_back(c);
+  watch_.Watch(c->object());
   c->seenVersion_ = c->object().transformVersion();
 }
 
 void PhysicsWorld::RemoveStaticProxy(Collider* c) {
   if (!c->proxy_) return;
+  watch_.Unwatch(c->object());
+  if (c->moveListed_) {
+    c->moveListed_ = false;
+    EraseValue(movedStatics_, c);
+    std::replace(pushing_.begin(), pushing_.end(), c, static_cast<Collider*>(nullptr));
+  }
   RemoveFromWorld(*c->proxy_);
   const std::size_t i = c->staticIndex_;
   if (i < statics_.size() && statics_[i] == c) {
@@ -582,13 +637,7 @@ void PhysicsWorld::DetachFromBody(Collider* c) {
   if (!rb) return;
   bool found = false;
   for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()})
-    if (p) {
-      auto it = std::find(p->children.begin(), p->children.end(), c);
-      if (it != p->children.end()) {
-        p->children.erase(it);
-        found = true;
-      }
-    }
+    if (EraseChildCollider(p, c)) found = true;
   if (found && rb->state_ == Rigidbody::State::In) RebuildBody(rb);
 }
 
@@ -622,8 +671,7 @@ void PhysicsWorld::Forget(Collider* c) {
     if (c->proxy_)
       RemoveStaticProxy(c);
     else if (Rigidbody* rb = c->attached_.get()) {
-      for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()})
-        if (p) EraseValue(p->children, c);
+      for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()}) EraseChildCollider(p, c);
       if (rb->state_ == Rigidbody::State::In) RebuildBody(rb);
     }
     contacts_.Forget(c->serial_);
@@ -666,10 +714,11 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
   EraseValue(bodies_, rb);
   EraseValue(dirtyBodies_, rb);
   rb->state_ = Rigidbody::State::Out;
+  watch_.Unwatch(rb->object());
+  rb->moveHint_ = false;
   std::vector<Ref<Collider>> members;
   for (Collider* c : rb->colliders()) members.emplace_back(c);
-  if (rb->solid_) rb->solid_->children.clear();
-  if (rb->trigger_) rb->trigger_->children.clear();
+  ClearChildColliders(rb);
   // Its colliders end their contacts; those still enabled join again without it.
   for (const Ref<Collider>& ref : members) {
     Collider* c = ref.get();
@@ -696,6 +745,8 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
     RemoveBodyProxies(rb);
     EraseValue(bodies_, rb);
     EraseValue(dirtyBodies_, rb);
+    watch_.Unwatch(rb->object());
+    rb->moveHint_ = false;
     for (Collider* c : rb->colliders()) {
       contacts_.Forget(c->serial_);
       c->state_ = Collider::State::Out;
@@ -703,8 +754,7 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
       c->world_ = nullptr;
       c->attached_.reset();
     }
-    if (rb->solid_) rb->solid_->children.clear();
-    if (rb->trigger_) rb->trigger_->children.clear();
+    ClearChildColliders(rb);
   }
   rb->state_ = Rigidbody::State::Out;
   rb->world_ = nullptr;
@@ -736,6 +786,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
       Collider* c = p->children[i];
       const Pose u = ChildPose(*c, *rb);
       if ((c->shapeDirty_ || !SameScale(u.s, c->builtScale_) || !c->shape_) && !BuildShape(c, u.s)) {
+        watch_.Unwatch(c->object());
         p->children.erase(p->children.begin() + std::ptrdiff_t(i));  // cannot be built: left out
         continue;
       }
@@ -780,6 +831,32 @@ void PhysicsWorld::RemoveFromWorld(PhysicsProxy& p) {
   if (!p.inWorld) return;
   world_->removeRigidBody(p.object.get());
   p.inWorld = false;
+}
+
+// A collider is watched while it is a child of a body's compound.
+void PhysicsWorld::AddChildCollider(std::vector<Collider*>& kids, Collider* c) {
+  // Children stay in joining order, so a body's compound comes out the same on every run.
+  kids.insert(std::upper_bound(kids.begin(), kids.end(), c,
+                               [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; }),
+              c);
+  watch_.Watch(c->object());
+}
+
+bool PhysicsWorld::EraseChildCollider(PhysicsProxy* p, const Collider* c) {
+  if (!p) return false;
+  auto it = std::find(p->children.begin(), p->children.end(), c);
+  if (it == p->children.end()) return false;
+  watch_.Unwatch((*it)->object());
+  p->children.erase(it);
+  return true;
+}
+
+void PhysicsWorld::ClearChildColliders(Rigidbody* rb) {
+  for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()})
+    if (p) {
+      for (Collider* c : p->children) watch_.Unwatch(c->object());
+      p->children.clear();
+    }
 }
 
 }  // namespace ks

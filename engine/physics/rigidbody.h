@@ -167,6 +167,7 @@ private:
   Vec3 unitInertia_{1.0f / 6, 1.0f / 6, 1.0f / 6};  // per kilogram
   float ccdRadius_ = 0.1f;
   uint64_t seenVersion_ = 0;
+  bool moveHint_ = false;  // its object or a collider's was listed as moved since last pushed
   bool moveTo_ = false, turnTo_ = false;
   Vec3 movePosition_{0, 0, 0};
   Quat moveRotation_{1, 0, 0, 0};
