@@ -189,8 +189,13 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
 // ---- transform
 
 void Object::MarkTransformDirty() {
-  if (worldDirty_ && versionUnseen_) return;
+  // Everything below an object that is stale in every way was made stale by the change that
+  // first made it so: each kept value below depends on the same kind of value above (a child's
+  // position on its parent's matrix), and a read of a version counts for the parents too.
+  if (worldDirty_ && positionDirty_ && rotationDirty_ && versionUnseen_) return;
   worldDirty_ = true;
+  positionDirty_ = true;
+  rotationDirty_ = true;
   if (!versionUnseen_) {
     ++transformVersion_;
     versionUnseen_ = true;
@@ -205,17 +210,23 @@ void Object::ResolveWorld() const {
   if (parent_) {
     if (parent_->worldDirty_) parent_->ResolveWorld();
     world_ = parent_->world_ * local;
-    worldPosition_ = Vec3(parent_->world_ * Vec4(localPosition_, 1));
-    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     worldScale_ = parent_->worldScale_ * localScale_;
   } else {
     world_ = local;
-    worldPosition_ = localPosition_;
-    worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
   worldDirty_ = false;
   inverseDirty_ = true;
+}
+
+void Object::ResolvePosition() const {
+  worldPosition_ = parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
+  positionDirty_ = false;
+}
+
+void Object::ResolveRotation() const {
+  worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  rotationDirty_ = false;
 }
 
 const Mat4& Object::InverseWorld() const {

@@ -4,9 +4,9 @@
 //
 // Transforms store local values; world values (matrix, position, rotation, scale, and the
 // inverse matrix) are worked out on the first read after a change and kept. A change marks the
-// object and its subtree stale; the walk stops at an object that is stale already and whose
-// change nobody has looked at yet, since everything below it is in the same state. Reads give
-// exactly what working the values out from the local ones each time would give.
+// object and its subtree stale; the walk stops at an object that is wholly stale already and
+// whose change nobody has looked at yet, since everything below it is in the same state. Reads
+// give exactly what working the values out from the local ones each time would give.
 //
 // Depends on component.h, math.h and transform_watch.h; knows nothing of rendering, physics or
 // the game.
@@ -72,12 +72,12 @@ public:
 
   Vec3 position() const {
     if (!parent_) return localPosition_;
-    if (worldDirty_) ResolveWorld();
+    if (positionDirty_) ResolvePosition();
     return worldPosition_;
   }
   Quat rotation() const {
     if (!parent_) return localRotation_;
-    if (worldDirty_) ResolveWorld();
+    if (rotationDirty_) ResolveRotation();
     return worldRotation_;
   }
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
@@ -159,6 +159,8 @@ private:
   // Marks the world values of this object and its subtree stale (see the top of this file).
   void MarkTransformDirty();
   void ResolveWorld() const;
+  void ResolvePosition() const;
+  void ResolveRotation() const;
   const Mat4& InverseWorld() const;
   // A read of the version: the next change must bump it again, so it (and every parent, whose
   // walk would otherwise stop above it) counts as looked at.
@@ -188,14 +190,18 @@ private:
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
-  // Kept world values, valid while !worldDirty_. Stale implies every descendant is stale; a
-  // version not yet looked at implies the same of every descendant's.
+  // Kept world values, each valid while its flag is clear (the matrix flag covers the scale
+  // and the inverse's flag). A kept value is worked out from the same kind of value of the
+  // parent (a position from the parent's matrix), so a stale value implies the same stale
+  // below; a version not yet looked at implies the same of every descendant's.
   mutable Mat4 world_{1.0f};
   mutable Vec3 worldPosition_{0, 0, 0};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldScale_{1, 1, 1};
   mutable std::unique_ptr<Mat4> worldInverse_;  // made on first use: few objects need it
   mutable bool worldDirty_ = true;
+  mutable bool positionDirty_ = true;  // apart from the matrix: many objects only need
+  mutable bool rotationDirty_ = true;  // their matrix, or only these
   mutable bool inverseDirty_ = true;
   mutable bool versionUnseen_ = false;  // bumped since last read
   uint64_t transformVersion_ = 0;
