@@ -151,6 +151,7 @@ std::unique_ptr<Object> Object::DetachChild(Object* child) {
   if (it == children_.end()) return nullptr;
   std::unique_ptr<Object> out = std::move(*it);
   children_.erase(it);
+  out->CountChangeForParents();  // the parents it leaves
   out->parent_ = nullptr;
   out->MarkTransformDirty();
   return out;
@@ -188,7 +189,16 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
 
 // ---- transform
 
+void Object::CountChangeForParents() {
+  for (Object* p = parent_; p; p = p->parent_) ++p->changesBelow_;
+}
+
 void Object::MarkTransformDirty() {
+  CountChangeForParents();
+  MarkSubtreeDirty();
+}
+
+void Object::MarkSubtreeDirty() {
   // Everything below an object that is stale in every way was made stale by the change that
   // first made it so: each kept value below depends on the same kind of value above (a child's
   // position on its parent's matrix), and a read of a version counts for the parents too.
@@ -201,7 +211,7 @@ void Object::MarkTransformDirty() {
     versionUnseen_ = true;
     if (watch_ && watchSlot_ == TransformWatch::kNotListed) watch_->Moved(*this);
   }
-  for (auto& c : children_) c->MarkTransformDirty();
+  for (auto& c : children_) c->MarkSubtreeDirty();
 }
 
 void Object::ResolveWorld() const {

@@ -106,6 +106,10 @@ public:
   void Translate(const Vec3& d, bool worldSpace = false);
   void Rotate(const Vec3& eulerDeg, bool worldSpace = false);
   void LookAt(const Vec3& target, const Vec3& worldUp = kUp);
+  // Moves on whenever a local value or the parent of an object strictly below this one
+  // changes (not when this object or its parents move): what is below stays put relative to
+  // this object while it holds still.
+  uint64_t changesBelow() const { return changesBelow_; }
   // Differs from the value last read whenever this object's world transform may have changed
   // since (several changes between two reads may count as one).
   uint64_t transformVersion() const {
@@ -156,8 +160,11 @@ private:
   friend class NameIndex;
   friend class TransformWatch;
 
-  // Marks the world values of this object and its subtree stale (see the top of this file).
+  // A change of this object's local values or parent: counts it for the parents (changesBelow)
+  // and marks the world values of this object and its subtree stale (see the top of this file).
   void MarkTransformDirty();
+  void MarkSubtreeDirty();
+  void CountChangeForParents();
   void ResolveWorld() const;
   void ResolvePosition() const;
   void ResolveRotation() const;
@@ -205,6 +212,7 @@ private:
   mutable bool inverseDirty_ = true;
   mutable bool versionUnseen_ = false;  // bumped since last read
   uint64_t transformVersion_ = 0;
+  uint64_t changesBelow_ = 0;
   TransformWatch* watch_ = nullptr;
   uint32_t watchCount_ = 0;
   uint32_t watchSlot_ = TransformWatch::kNotListed;  // place in watch_'s list while listed

@@ -344,6 +344,12 @@ void PhysicsWorld::PushBody(Rigidbody* rb) {
         for (Collider* c : p->children)
           if (c->object().transformVersion() != c->seenVersion_) childMoved = true;
   }
+  // The colliders' poses in the body's frame come from the local values below its object and
+  // its scale; a body that only moved as a whole keeps them.
+  if (childMoved && o.changesBelow() == rb->posesBelow_ && o.lossyScale() == rb->posesScale_) {
+    RecordVersions(rb);
+    childMoved = false;
+  }
   if (childMoved && !UpdateChildPoses(rb)) RecordVersions(rb);
   if (rb->isKinematic_ && (rb->moveTo_ || rb->turnTo_)) {
     // Kinematic moves go through Bullet's kinematic state, which gives the body its velocity.
@@ -382,6 +388,7 @@ void PhysicsWorld::PlaceBodyFromObject(Rigidbody* rb, bool stop) {
 
 // Returns true when the body had to be rebuilt (which records the versions itself).
 bool PhysicsWorld::UpdateChildPoses(Rigidbody* rb) {
+  NotePoses(rb);
   bool rebuild = false;
   std::vector<Collider*> strayed;  // moved out from under this body
   for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()}) {
@@ -417,6 +424,12 @@ bool PhysicsWorld::UpdateChildPoses(Rigidbody* rb) {
     if (c->isActiveAndEnabled() && c->state_ == Collider::State::Out) Enqueue(c);
   }
   return rebuild || !strayed.empty();
+}
+
+// Before the colliders' poses in the body's frame are worked out (see PushBody).
+void PhysicsWorld::NotePoses(Rigidbody* rb) {
+  rb->posesBelow_ = rb->object().changesBelow();
+  rb->posesScale_ = rb->object().lossyScale();
 }
 
 void PhysicsWorld::RecordVersions(Rigidbody* rb) {
@@ -777,6 +790,7 @@ void PhysicsWorld::RemoveBodyProxies(Rigidbody* rb) {
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
   if (rb->state_ != Rigidbody::State::In) return;
+  NotePoses(rb);
   RemoveBodyProxies(rb);
   for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()}) {
     if (!p) continue;

@@ -114,6 +114,7 @@ private:
   void PushBody(Rigidbody* rb);
   void PlaceBodyFromObject(Rigidbody* rb, bool stop);
   bool UpdateChildPoses(Rigidbody* rb);
+  void NotePoses(Rigidbody* rb);
   void RecordVersions(Rigidbody* rb);
   void PushStatic(Collider* c);
   void PullBodies(float dt);

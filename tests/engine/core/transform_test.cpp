@@ -223,6 +223,28 @@ TEST_F(TransformTest, ReadersOfDifferentObjectsEachSeeTheChange) {
   EXPECT_NE(finger->transformVersion(), fingerSeen);
 }
 
+TEST_F(TransformTest, ChangesBelowCountOnlyWhatMovesInsideTheSubtree) {
+  uint64_t seen = arm->changesBelow();
+  auto movedInside = [&] {
+    const bool moved = arm->changesBelow() != seen;
+    seen = arm->changesBelow();
+    return moved;
+  };
+  arm->SetLocalPosition({0, 9, 0});
+  root->SetLocalEulerAngles({0, 5, 0});
+  arm->SetLocalScale({2, 2, 2});
+  stand->SetLocalPosition({3, 3, 3});
+  EXPECT_FALSE(movedInside()) << "the arm itself, its parent and a sibling";
+  finger->SetLocalEulerAngles({1, 2, 3});
+  EXPECT_TRUE(movedInside());
+  finger->SetParent(stand);
+  EXPECT_TRUE(movedInside()) << "leaving";
+  stand->SetLocalPosition({4, 4, 4});  // moves the finger, elsewhere now
+  EXPECT_FALSE(movedInside());
+  finger->SetParent(hand, false);
+  EXPECT_TRUE(movedInside()) << "coming back";
+}
+
 // ---- watching ---------------------------------------------------------------------------------
 
 class Watching : public TransformTest {

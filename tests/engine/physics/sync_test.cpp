@@ -156,6 +156,34 @@ INSTANTIATE_TEST_SUITE_P(
     Moves, BodyMoveTable,
     ::testing::Values(
         BodyCase{"ObjectSetByCode", [](B& t) { t.bus->SetPosition({10, 0, 0}); }},
+        BodyCase{"ObjectAndChildMovedTogether",
+                 [](B& t) {
+                   t.bus->SetPosition({6, 0, 0});
+                   t.part->SetLocalPosition({4, 0, 0});
+                 }},
+        BodyCase{"ObjectMovedAndScaled",
+                 [](B& t) {
+                   t.bus->SetPosition({10, 0, 0});
+                   t.bus->SetLocalScale({1, 2, 1});
+                 }},
+        BodyCase{"MovedAlongThenAnInnerObjectMoved",
+                 [](B& t) {
+                   Object* arm = t.engine.CreateObject("Arm", t.bus);
+                   t.part->SetParent(arm, false);
+                   for (int i = 0; i < 3; ++i) {  // the body moving as a whole for a while
+                     t.bus->SetPosition({float(i), 0, 0});
+                     t.Step();
+                   }
+                   t.bus->SetPosition({6, 0, 0});
+                   arm->SetLocalPosition({4, 0, 0});
+                 }},
+        BodyCase{"MovedToAnotherPartOfTheSameBody",
+                 [](B& t) {
+                   Object* arm = t.engine.CreateObject("Arm", t.bus);
+                   arm->SetLocalPosition({10, 0, 0});
+                   t.Step();
+                   t.part->SetParent(arm, false);
+                 }},
         BodyCase{"ChildMovedWhileAsleep",
                  [](B& t) {
                    t.rb->Sleep();
