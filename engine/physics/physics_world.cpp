@@ -285,14 +285,9 @@ void PhysicsWorld::TakeMoved() {
       const ClassInfo& cls = k->GetClass();
       if (cls.IsA(Collider::StaticClass())) {
         auto* c = static_cast<Collider*>(k);
-        if (c->world_ != this || c->state_ != Collider::State::In) continue;
-        if (c->proxy_) {
-          if (!c->moveListed_) {
-            c->moveListed_ = true;
-            movedStatics_.push_back(c);
-          }
-        } else if (Rigidbody* rb = c->attached_.get()) {
-          rb->moveHint_ = true;
+        if (c->world_ == this && c->state_ == Collider::State::In && c->proxy_ && !c->moveListed_) {
+          c->moveListed_ = true;
+          movedStatics_.push_back(c);
         }
       } else if (cls.IsA(Rigidbody::StaticClass())) {
         auto* rb = static_cast<Rigidbody*>(k);
@@ -324,10 +319,13 @@ void PhysicsWorld::PushMovedStatics() {
 
 void PhysicsWorld::PushBody(Rigidbody* rb) {
   if (rb->settings() != rb->applied_ && rb->ApplySettings()) RebuildBody(rb);
-  // Unless something of it was listed as moved, its versions are the ones taken in.
-  if (!rb->moveHint_ && !rb->moveTo_ && !rb->turnTo_) return;
-  rb->moveHint_ = false;
   const Object& o = rb->object();
+  // Its colliders' objects are not watched: a change of one shows as a change below the body.
+  const bool below = o.changesBelow() != rb->posesBelow_;
+  // Unless its object was listed as moved or something below it changed, its versions are the
+  // ones taken in.
+  if (!rb->moveHint_ && !below && !rb->moveTo_ && !rb->turnTo_) return;
+  rb->moveHint_ = false;
   if (!rb->isKinematic_ && (rb->moveTo_ || rb->turnTo_)) {
     // A dynamic body told to move is simply placed there.
     rb->object().SetPositionAndRotation(rb->moveTo_ ? rb->movePosition_ : o.position(),
@@ -345,8 +343,11 @@ void PhysicsWorld::PushBody(Rigidbody* rb) {
           if (c->object().transformVersion() != c->seenVersion_) childMoved = true;
   }
   // The colliders' poses in the body's frame come from the local values below its object and
-  // its scale; a body that only moved as a whole keeps them.
-  if (childMoved && o.changesBelow() == rb->posesBelow_ && o.lossyScale() == rb->posesScale_) {
+  // its scale; a body that only moved as a whole keeps them, and so does one below which only
+  // what carries no collider changed.
+  if (!childMoved) {
+    NotePoses(rb);
+  } else if (!below && o.lossyScale() == rb->posesScale_) {
     RecordVersions(rb);
     childMoved = false;
   }
@@ -590,7 +591,11 @@ void PhysicsWorld::AddCollider(Collider* c) {
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
     slot->object->forceActivationState(DISABLE_DEACTIVATION);
   }
-  AddChildCollider(slot->children, c);
+  // Children stay in joining order, so a body's compound comes out the same on every run.
+  auto& kids = slot->children;
+  kids.insert(std::upper_bound(kids.begin(), kids.end(), c,
+                               [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; }),
+              c);
   if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end()) dirtyBodies_.push_back(rb);
 }
 
@@ -650,7 +655,13 @@ void PhysicsWorld::DetachFromBody(Collider* c) {
   if (!rb) return;
   bool found = false;
   for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()})
-    if (EraseChildCollider(p, c)) found = true;
+    if (p) {
+      auto it = std::find(p->children.begin(), p->children.end(), c);
+      if (it != p->children.end()) {
+        p->children.erase(it);
+        found = true;
+      }
+    }
   if (found && rb->state_ == Rigidbody::State::In) RebuildBody(rb);
 }
 
@@ -684,7 +695,8 @@ void PhysicsWorld::Forget(Collider* c) {
     if (c->proxy_)
       RemoveStaticProxy(c);
     else if (Rigidbody* rb = c->attached_.get()) {
-      for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()}) EraseChildCollider(p, c);
+      for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()})
+        if (p) EraseValue(p->children, c);
       if (rb->state_ == Rigidbody::State::In) RebuildBody(rb);
     }
     contacts_.Forget(c->serial_);
@@ -731,7 +743,8 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
   rb->moveHint_ = false;
   std::vector<Ref<Collider>> members;
   for (Collider* c : rb->colliders()) members.emplace_back(c);
-  ClearChildColliders(rb);
+  if (rb->solid_) rb->solid_->children.clear();
+  if (rb->trigger_) rb->trigger_->children.clear();
   // Its colliders end their contacts; those still enabled join again without it.
   for (const Ref<Collider>& ref : members) {
     Collider* c = ref.get();
@@ -767,7 +780,8 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
       c->world_ = nullptr;
       c->attached_.reset();
     }
-    ClearChildColliders(rb);
+    if (rb->solid_) rb->solid_->children.clear();
+    if (rb->trigger_) rb->trigger_->children.clear();
   }
   rb->state_ = Rigidbody::State::Out;
   rb->world_ = nullptr;
@@ -800,7 +814,6 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
       Collider* c = p->children[i];
       const Pose u = ChildPose(*c, *rb);
       if ((c->shapeDirty_ || !SameScale(u.s, c->builtScale_) || !c->shape_) && !BuildShape(c, u.s)) {
-        watch_.Unwatch(c->object());
         p->children.erase(p->children.begin() + std::ptrdiff_t(i));  // cannot be built: left out
         continue;
       }
@@ -845,32 +858,6 @@ void PhysicsWorld::RemoveFromWorld(PhysicsProxy& p) {
   if (!p.inWorld) return;
   world_->removeRigidBody(p.object.get());
   p.inWorld = false;
-}
-
-// A collider is watched while it is a child of a body's compound.
-void PhysicsWorld::AddChildCollider(std::vector<Collider*>& kids, Collider* c) {
-  // Children stay in joining order, so a body's compound comes out the same on every run.
-  kids.insert(std::upper_bound(kids.begin(), kids.end(), c,
-                               [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; }),
-              c);
-  watch_.Watch(c->object());
-}
-
-bool PhysicsWorld::EraseChildCollider(PhysicsProxy* p, const Collider* c) {
-  if (!p) return false;
-  auto it = std::find(p->children.begin(), p->children.end(), c);
-  if (it == p->children.end()) return false;
-  watch_.Unwatch((*it)->object());
-  p->children.erase(it);
-  return true;
-}
-
-void PhysicsWorld::ClearChildColliders(Rigidbody* rb) {
-  for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()})
-    if (p) {
-      for (Collider* c : p->children) watch_.Unwatch(c->object());
-      p->children.clear();
-    }
 }
 
 }  // namespace ks

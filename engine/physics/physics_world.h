@@ -11,7 +11,7 @@
 //   1. takes in colliders and bodies enabled since the last step, and setting changes;
 //   2. pushes what code moved (kinematic bodies, objects whose transform was set, static
 //      colliders that moved) into Bullet; it learns what moved from a TransformWatch on the
-//      objects of its bodies and colliders, so what rests costs nothing here;
+//      objects of its bodies and static colliders, so what rests costs next to nothing here;
 //   3. runs one Bullet step: stepSimulation(fixed, 1, fixed), gravity −9.81 m/s² along y;
 //   4. writes dynamic bodies' poses back to their objects and applies drag;
 //   5. works out contacts and delivers the events (rules in collider.h).
@@ -100,9 +100,6 @@ private:
   void FlushPending();
   void TakeMoved();
   void PushMovedStatics();
-  void AddChildCollider(std::vector<Collider*>& kids, Collider* c);
-  bool EraseChildCollider(PhysicsProxy* p, const Collider* c);
-  void ClearChildColliders(Rigidbody* rb);
   void AddBody(Rigidbody* rb);
   void AddCollider(Collider* c);
   bool BuildShape(Collider* c, const Vec3& scale);
@@ -138,7 +135,8 @@ private:
   std::vector<Rigidbody*> pendingBodies_;
   std::vector<Collider*> pendingColliders_;
   std::vector<Rigidbody*> dirtyBodies_;  // collider set changed while flushing
-  // The objects of bodies, their colliders and static colliders in the world.
+  // The objects of bodies and of static colliders in the world (a body's colliders show in
+  // its object's changesBelow).
   TransformWatch watch_;
   std::vector<Object*> taken_;           // scratch for watch_.Take
   std::vector<Collider*> movedStatics_;  // listed as moved, not pushed yet (moveListed_ set)
