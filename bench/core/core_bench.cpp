@@ -1,5 +1,6 @@
 // Costs of the core that every frame of the game pays: the frame loop over many components,
-// pending scheduled calls, copying a prefab, and switching scenes.
+// pending scheduled calls, copying a prefab, switching scenes, and transforms (moving a deep
+// tree and reading parts of it, reading what did not move, placing children in world space).
 //   frame with 10,000 updating objects: budget 0.5 ms
 //   frame with 10,000 pending scheduled calls, none due: budget 0.1 ms (compare with the same
 //   frame without calls)
@@ -162,6 +163,99 @@ void BM_SceneSwitch(benchmark::State& state) {
   state.counters["roots"] = n;
 }
 BENCHMARK(BM_SceneSwitch)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---- transforms ---------------------------------------------------------------------------------
+
+// A vehicle-like tree: a root with 8 parts, each with 3 levels of 4 children below (680
+// objects), of which the game reads a few leaves every frame (wheels, a seat, a camera mount).
+struct Vehicle {
+  Engine engine;
+  Object* root = nullptr;
+  std::vector<Object*> read;  // what is read every frame
+  std::vector<Object*> leaves;
+
+  Vehicle() {
+    Log::SetEcho(false);
+    root = engine.CreateObject("Bus");
+    for (int i = 0; i < 8; ++i) {
+      Object* part = engine.CreateObject("Part", root);
+      part->SetLocalPosition({float(i) - 4, 1, 0});
+      part->SetLocalEulerAngles({0, float(i) * 10, 0});
+      Grow(part, 3);
+    }
+    for (std::size_t i = 0; i < leaves.size(); i += leaves.size() / 6) read.push_back(leaves[i]);
+  }
+  void Grow(Object* o, int depth) {
+    if (depth == 0) {
+      leaves.push_back(o);
+      return;
+    }
+    for (int k = 0; k < 4; ++k) {
+      Object* c = engine.CreateObject("Bit", o);
+      c->SetLocalPosition({0.1f * float(k), 0.2f, 0});
+      c->SetLocalScale({1, 1.01f, 1});
+      Grow(c, depth - 1);
+    }
+  }
+};
+
+// The root moved (as the physics step does with a body), then a few leaves read: world values
+// are worked out for what is read, and the move only visits what was read since.
+void BM_MoveTreeReadFewLeaves(benchmark::State& state) {
+  Vehicle v;
+  float x = 0;
+  for (auto _ : state) {
+    x += 0.01f;
+    v.root->SetPositionAndRotation({x, 0, 0}, EulerToQuat({0, x, 0}));
+    for (Object* o : v.read) {
+      benchmark::DoNotOptimize(o->position());
+      benchmark::DoNotOptimize(o->rotation());
+    }
+  }
+  state.counters["objects"] = double(v.engine.objectCount());
+}
+BENCHMARK(BM_MoveTreeReadFewLeaves);
+
+// The same with every leaf read each time (a renderer drawing the whole vehicle).
+void BM_MoveTreeReadAllLeaves(benchmark::State& state) {
+  Vehicle v;
+  float x = 0;
+  for (auto _ : state) {
+    x += 0.01f;
+    v.root->SetPositionAndRotation({x, 0, 0}, EulerToQuat({0, x, 0}));
+    for (Object* o : v.leaves) benchmark::DoNotOptimize(o->localToWorld());
+  }
+  state.counters["leaves"] = double(v.leaves.size());
+}
+BENCHMARK(BM_MoveTreeReadAllLeaves)->Unit(benchmark::kMicrosecond);
+
+// Reading world values of deep objects that did not move (city geometry, a parked bus).
+void BM_ReadUnmovedLeaves(benchmark::State& state) {
+  Vehicle v;
+  for (auto _ : state)
+    for (Object* o : v.leaves) {
+      benchmark::DoNotOptimize(o->rotation());
+      benchmark::DoNotOptimize(o->position());
+      benchmark::DoNotOptimize(o->lossyScale());
+    }
+  state.counters["leaves"] = double(v.leaves.size());
+}
+BENCHMARK(BM_ReadUnmovedLeaves)->Unit(benchmark::kMicrosecond);
+
+// Placing children of a still parent in world space (wheels under a parked body, a tween on a
+// child): the parent's inverse is worked out once.
+void BM_SetWorldPoseOfChildren(benchmark::State& state) {
+  Vehicle v;
+  Object* part = v.root->GetChild(0);
+  std::vector<Object*> kids = part->Children();
+  float t = 0;
+  for (auto _ : state) {
+    t += 0.01f;
+    for (Object* k : kids) k->SetPositionAndRotation({t, 1, 0}, EulerToQuat({0, t, 0}));
+  }
+  state.counters["children"] = double(kids.size());
+}
+BENCHMARK(BM_SetWorldPoseOfChildren);
 
 }  // namespace
 }  // namespace ks

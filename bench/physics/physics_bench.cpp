@@ -9,6 +9,9 @@
 //   CityRaycast       one downward ray from the bus (the flight engine's landing check)
 //   CityBulletOnly    Bullet's own step over the same world, for scale
 //   CitySync          taking the cars' moves into Bullet
+//   StillCitySync     taking in what moved when nothing did, among 6,000 static colliders and
+//                     100 sleeping bodies (what a ray cast from game code pays first)
+//   StillCityRaycast  one ray in that world
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -171,6 +174,50 @@ void CitySync(benchmark::State& state) {
   }
 }
 BENCHMARK(CitySync)->Unit(benchmark::kMicrosecond);
+
+// Level-sized static geometry: 6,000 static boxes under a few hundred block objects, and 100
+// crates that have gone to sleep on the ground. Nothing moves.
+struct StillCity {
+  Engine engine;
+  PhysicsWorld* world = &engine.AddModule(std::make_unique<PhysicsWorld>(engine));
+
+  StillCity() {
+    Object* ground = engine.CreateObject("Terrain");
+    ground->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({2000, 1, 2000});
+    for (int b = 0; b < 300; ++b) {
+      Object* block = engine.CreateObject("Block");
+      block->SetPosition({float(b % 20) * 40 - 400, 0, float(b / 20) * 40 - 400});
+      for (int k = 0; k < 20; ++k) {
+        Object* part = engine.CreateObject("Kerb", block);
+        part->SetLocalPosition({float(k % 5) * 4, 0.5f, float(k / 5) * 4});
+        part->AddComponent<BoxCollider>()->SetSize({3, 1, 3});
+      }
+    }
+    for (int i = 0; i < 100; ++i) {
+      Object* crate = engine.CreateObject("Crate");
+      crate->SetPosition({float(i) * 3 - 150, 0.5f, 10});
+      crate->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+      crate->AddComponent<Rigidbody>()->SetMass(20);
+    }
+    for (int i = 0; i < 200; ++i) engine.Frame(0.02);  // settle; the crates fall asleep
+  }
+};
+
+void StillCitySync(benchmark::State& state) {
+  StillCity city;
+  for (auto _ : state) city.world->SyncTransforms();
+  state.counters["statics"] = double(city.world->staticColliderCount());
+  state.counters["bodies"] = double(city.world->bodyCount());
+}
+BENCHMARK(StillCitySync);
+
+void StillCityRaycast(benchmark::State& state) {
+  StillCity city;
+  RaycastHit hit;
+  for (auto _ : state) benchmark::DoNotOptimize(city.world->Raycast({1, 50, 11}, {0, -1, 0}, 100, &hit));
+}
+BENCHMARK(StillCityRaycast);
 
 }  // namespace
 }  // namespace ks

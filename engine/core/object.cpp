@@ -15,6 +15,7 @@ Object::~Object() {
   // Children and components go with their object; Refs to them read null from here on.
   components_.clear();
   children_.clear();
+  if (watch_ && watchSlot_ != TransformWatch::kNotListed) watch_->Drop(*this);
 }
 
 void Object::SetName(std::string n) {
@@ -140,8 +141,8 @@ bool Object::IsChildOf(const Object* ancestor) const {
 Object* Object::AddChild(std::unique_ptr<Object> child) {
   Object* c = child.get();
   c->parent_ = this;
-  c->worldDirty_ = true;
   children_.push_back(std::move(child));
+  c->MarkTransformDirty();
   return c;
 }
 
@@ -150,7 +151,9 @@ std::unique_ptr<Object> Object::DetachChild(Object* child) {
   if (it == children_.end()) return nullptr;
   std::unique_ptr<Object> out = std::move(*it);
   children_.erase(it);
+  out->CountChangeForParents();  // the parents it leaves
   out->parent_ = nullptr;
+  out->MarkTransformDirty();
   return out;
 }
 
@@ -186,10 +189,65 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
 
 // ---- transform
 
+void Object::CountChangeForParents() {
+  for (Object* p = parent_; p; p = p->parent_) ++p->changesBelow_;
+}
+
 void Object::MarkTransformDirty() {
-  ++transformVersion_;
+  CountChangeForParents();
+  MarkSubtreeDirty();
+}
+
+void Object::MarkSubtreeDirty() {
+  // Everything below an object that is stale in every way was made stale by the change that
+  // first made it so: each kept value below depends on the same kind of value above (a child's
+  // position on its parent's matrix), and a read of a version counts for the parents too.
+  if (worldDirty_ && positionDirty_ && rotationDirty_ && versionUnseen_) return;
   worldDirty_ = true;
-  for (auto& c : children_) c->MarkTransformDirty();
+  positionDirty_ = true;
+  rotationDirty_ = true;
+  if (!versionUnseen_) {
+    ++transformVersion_;
+    versionUnseen_ = true;
+    if (watch_ && watchSlot_ == TransformWatch::kNotListed) watch_->Moved(*this);
+  }
+  for (auto& c : children_) c->MarkSubtreeDirty();
+}
+
+void Object::ResolveWorld() const {
+  const Mat4 local =
+      glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+  if (parent_) {
+    if (parent_->worldDirty_) parent_->ResolveWorld();
+    world_ = parent_->world_ * local;
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldScale_ = localScale_;
+  }
+  worldDirty_ = false;
+  inverseDirty_ = true;
+}
+
+void Object::ResolvePosition() const {
+  worldPosition_ = parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
+  positionDirty_ = false;
+}
+
+void Object::ResolveRotation() const {
+  worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  rotationDirty_ = false;
+}
+
+const Mat4& Object::InverseWorld() const {
+  const Mat4& w = localToWorld();
+  if (!worldInverse_) {
+    worldInverse_ = std::make_unique<Mat4>(glm::inverse(w));
+  } else if (inverseDirty_) {
+    *worldInverse_ = glm::inverse(w);
+  }
+  inverseDirty_ = false;
+  return *worldInverse_;
 }
 
 void Object::SetLocalPosition(const Vec3& p) {
@@ -205,23 +263,8 @@ void Object::SetLocalScale(const Vec3& s) {
   MarkTransformDirty();
 }
 
-const Mat4& Object::localToWorld() const {
-  if (worldDirty_) {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
-    worldDirty_ = false;
-  }
-  return world_;
-}
-
-Vec3 Object::position() const { return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_; }
-
-Quat Object::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
-
-Vec3 Object::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
-
 void Object::SetPosition(const Vec3& p) {
-  localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(p, 1)) : p;
+  localPosition_ = parent_ ? Vec3(parent_->InverseWorld() * Vec4(p, 1)) : p;
   MarkTransformDirty();
 }
 
@@ -230,13 +273,21 @@ void Object::SetRotation(const Quat& q) {
   MarkTransformDirty();
 }
 
+// The same values as SetRotation then SetPosition (neither reads what the other writes), with
+// one walk of the subtree.
 void Object::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  SetRotation(q);
-  SetPosition(p);
+  if (parent_) {
+    localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    localPosition_ = Vec3(parent_->InverseWorld() * Vec4(p, 1));
+  } else {
+    localRotation_ = glm::normalize(q);
+    localPosition_ = p;
+  }
+  MarkTransformDirty();
 }
 
 Vec3 Object::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
-Vec3 Object::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
+Vec3 Object::InverseTransformPoint(const Vec3& p) const { return Vec3(InverseWorld() * Vec4(p, 1)); }
 
 void Object::Translate(const Vec3& d, bool worldSpace) { SetPosition(position() + (worldSpace ? d : rotation() * d)); }
 

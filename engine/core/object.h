@@ -1,7 +1,15 @@
 // Scene objects: name, tag, active flags, an ordered list of children, a transform and
 // components. An object either lives in an Engine's world or is a template (a prefab or a
 // scene read from a file) that is never updated; templates are copied into the world.
-// Depends on component.h and math.h; knows nothing of rendering, physics or the game.
+//
+// Transforms store local values; world values (matrix, position, rotation, scale, and the
+// inverse matrix) are worked out on the first read after a change and kept. A change marks the
+// object and its subtree stale; the walk stops at an object that is wholly stale already and
+// whose change nobody has looked at yet, since everything below it is in the same state. Reads
+// give exactly what working the values out from the local ones each time would give.
+//
+// Depends on component.h, math.h and transform_watch.h; knows nothing of rendering, physics or
+// the game.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -12,6 +20,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/core/transform_watch.h"
 
 namespace ks {
 
@@ -61,10 +70,22 @@ public:
   void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(EulerToQuat(deg)); }
   void SetLocalScale(const Vec3& s);
 
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const {
+    if (!parent_) return localPosition_;
+    if (positionDirty_) ResolvePosition();
+    return worldPosition_;
+  }
+  Quat rotation() const {
+    if (!parent_) return localRotation_;
+    if (rotationDirty_) ResolveRotation();
+    return worldRotation_;
+  }
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (!parent_) return localScale_;
+    if (worldDirty_) ResolveWorld();
+    return worldScale_;
+  }
   void SetPosition(const Vec3& p);
   void SetRotation(const Quat& q);
   void SetEulerAngles(const Vec3& deg) { SetRotation(EulerToQuat(deg)); }
@@ -73,8 +94,11 @@ public:
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
   Vec3 up() const { return rotation() * kUp; }
-  const Mat4& localToWorld() const;
-  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  const Mat4& localToWorld() const {
+    if (worldDirty_) ResolveWorld();
+    return world_;
+  }
+  Mat4 worldToLocal() const { return InverseWorld(); }
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
   Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
@@ -82,8 +106,16 @@ public:
   void Translate(const Vec3& d, bool worldSpace = false);
   void Rotate(const Vec3& eulerDeg, bool worldSpace = false);
   void LookAt(const Vec3& target, const Vec3& worldUp = kUp);
-  // Bumped whenever this object's world transform may have changed.
-  uint64_t transformVersion() const { return transformVersion_; }
+  // Moves on whenever a local value or the parent of an object strictly below this one
+  // changes (not when this object or its parents move): what is below stays put relative to
+  // this object while it holds still.
+  uint64_t changesBelow() const { return changesBelow_; }
+  // Differs from the value last read whenever this object's world transform may have changed
+  // since (several changes between two reads may count as one).
+  uint64_t transformVersion() const {
+    if (versionUnseen_) MarkVersionSeen();
+    return transformVersion_;
+  }
 
   // ---- components
   Component* AddComponent(const ClassInfo& cls);
@@ -126,8 +158,22 @@ private:
   friend class Engine;
   friend class Component;
   friend class NameIndex;
+  friend class TransformWatch;
 
+  // A change of this object's local values or parent: counts it for the parents (changesBelow)
+  // and marks the world values of this object and its subtree stale (see the top of this file).
   void MarkTransformDirty();
+  void MarkSubtreeDirty();
+  void CountChangeForParents();
+  void ResolveWorld() const;
+  void ResolvePosition() const;
+  void ResolveRotation() const;
+  const Mat4& InverseWorld() const;
+  // A read of the version: the next change must bump it again, so it (and every parent, whose
+  // walk would otherwise stop above it) counts as looked at.
+  void MarkVersionSeen() const {
+    for (const Object* o = this; o && o->versionUnseen_; o = o->parent_) o->versionUnseen_ = false;
+  }
   void UpdateHierarchyActive(bool parentActive);
   // Entering the world in two passes, so that every object of a new tree (or of a whole
   // scene) is active before the first awake runs: first the flags, then the callbacks.
@@ -151,9 +197,25 @@ private:
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+  // Kept world values, each valid while its flag is clear (the matrix flag covers the scale
+  // and the inverse's flag). A kept value is worked out from the same kind of value of the
+  // parent (a position from the parent's matrix), so a stale value implies the same stale
+  // below; a version not yet looked at implies the same of every descendant's.
   mutable Mat4 world_{1.0f};
+  mutable Vec3 worldPosition_{0, 0, 0};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable std::unique_ptr<Mat4> worldInverse_;  // made on first use: few objects need it
   mutable bool worldDirty_ = true;
+  mutable bool positionDirty_ = true;  // apart from the matrix: many objects only need
+  mutable bool rotationDirty_ = true;  // their matrix, or only these
+  mutable bool inverseDirty_ = true;
+  mutable bool versionUnseen_ = false;  // bumped since last read
   uint64_t transformVersion_ = 0;
+  uint64_t changesBelow_ = 0;
+  TransformWatch* watch_ = nullptr;
+  uint32_t watchCount_ = 0;
+  uint32_t watchSlot_ = TransformWatch::kNotListed;  // place in watch_'s list while listed
 };
 
 using Transform = Object;

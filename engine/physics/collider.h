@@ -101,6 +101,7 @@ private:
   std::unique_ptr<PhysicsProxy> proxy_;  // static colliders only
   std::size_t staticIndex_ = 0;          // place in the world's list of static colliders
   uint64_t seenVersion_ = 0;             // object's transform version when last taken in
+  bool moveListed_ = false;              // static: in the world's list of moved ones
   Vec3 localPos_{0, 0, 0};               // pose in the body's frame (attached colliders)
   Quat localRot_{1, 0, 0, 0};
   bool refused_ = false;                 // logged once: could not be built or placed

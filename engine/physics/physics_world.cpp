@@ -266,17 +266,66 @@ void PhysicsWorld::OnFixedStep(Engine& engine) {
 void PhysicsWorld::SyncTransforms() {
   if (stepping_) return;
   FlushPending();
-  for (std::size_t i = 0; i < bodies_.size(); ++i) PushBody(bodies_[i]);
-  for (std::size_t i = 0; i < statics_.size(); ++i) {
-    Collider* c = statics_[i];
-    if (c->object().transformVersion() != c->seenVersion_) PushStatic(c);
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    // Callbacks run by an earlier body's changes may have moved this one.
+    if (!watch_.empty()) TakeMoved();
+    PushBody(bodies_[i]);
   }
+  PushMovedStatics();
   FlushPending();  // colliders that changed hands above join now, not a step late
+}
+
+// Turns the watch's list of moved objects into hints on the bodies and static colliders on
+// them. A hint only says the versions may differ from what was taken in; the push compares.
+void PhysicsWorld::TakeMoved() {
+  watch_.Take(taken_);
+  for (Object* o : taken_)
+    for (std::size_t i = 0; i < o->componentCount(); ++i) {
+      Component* k = o->componentAt(i);
+      const ClassInfo& cls = k->GetClass();
+      if (cls.IsA(Collider::StaticClass())) {
+        auto* c = static_cast<Collider*>(k);
+        if (c->world_ == this && c->state_ == Collider::State::In && c->proxy_ && !c->moveListed_) {
+          c->moveListed_ = true;
+          movedStatics_.push_back(c);
+        }
+      } else if (cls.IsA(Rigidbody::StaticClass())) {
+        auto* rb = static_cast<Rigidbody*>(k);
+        if (rb->world_ == this && rb->state_ == Rigidbody::State::In) rb->moveHint_ = true;
+      }
+    }
+  taken_.clear();
+}
+
+// In the order of the list of static colliders, as a walk over all of them would go; statics
+// that callbacks move meanwhile are taken in the same call.
+void PhysicsWorld::PushMovedStatics() {
+  for (int round = 0; round < 8; ++round) {
+    if (!watch_.empty()) TakeMoved();
+    if (movedStatics_.empty()) return;
+    pushing_.swap(movedStatics_);
+    std::sort(pushing_.begin(), pushing_.end(),
+              [](const Collider* a, const Collider* b) { return a->staticIndex_ < b->staticIndex_; });
+    for (std::size_t i = 0; i < pushing_.size(); ++i) {
+      Collider* c = pushing_[i];
+      if (!c) continue;  // left the world meanwhile
+      c->moveListed_ = false;
+      pushing_[i] = nullptr;
+      if (c->object().transformVersion() != c->seenVersion_) PushStatic(c);
+    }
+    pushing_.clear();
+  }
 }
 
 void PhysicsWorld::PushBody(Rigidbody* rb) {
   if (rb->settings() != rb->applied_ && rb->ApplySettings()) RebuildBody(rb);
   const Object& o = rb->object();
+  // Its colliders' objects are not watched: a change of one shows as a change below the body.
+  const bool below = o.changesBelow() != rb->posesBelow_;
+  // Unless its object was listed as moved or something below it changed, its versions are the
+  // ones taken in.
+  if (!rb->moveHint_ && !below && !rb->moveTo_ && !rb->turnTo_) return;
+  rb->moveHint_ = false;
   if (!rb->isKinematic_ && (rb->moveTo_ || rb->turnTo_)) {
     // A dynamic body told to move is simply placed there.
     rb->object().SetPositionAndRotation(rb->moveTo_ ? rb->movePosition_ : o.position(),
@@ -292,6 +341,15 @@ void PhysicsWorld::PushBody(Rigidbody* rb) {
       if (p)
         for (Collider* c : p->children)
           if (c->object().transformVersion() != c->seenVersion_) childMoved = true;
+  }
+  // The colliders' poses in the body's frame come from the local values below its object and
+  // its scale; a body that only moved as a whole keeps them, and so does one below which only
+  // what carries no collider changed.
+  if (!childMoved) {
+    NotePoses(rb);
+  } else if (!below && o.lossyScale() == rb->posesScale_) {
+    RecordVersions(rb);
+    childMoved = false;
   }
   if (childMoved && !UpdateChildPoses(rb)) RecordVersions(rb);
   if (rb->isKinematic_ && (rb->moveTo_ || rb->turnTo_)) {
@@ -331,6 +389,7 @@ void PhysicsWorld::PlaceBodyFromObject(Rigidbody* rb, bool stop) {
 
 // Returns true when the body had to be rebuilt (which records the versions itself).
 bool PhysicsWorld::UpdateChildPoses(Rigidbody* rb) {
+  NotePoses(rb);
   bool rebuild = false;
   std::vector<Collider*> strayed;  // moved out from under this body
   for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()}) {
@@ -366,6 +425,12 @@ bool PhysicsWorld::UpdateChildPoses(Rigidbody* rb) {
     if (c->isActiveAndEnabled() && c->state_ == Collider::State::Out) Enqueue(c);
   }
   return rebuild || !strayed.empty();
+}
+
+// Before the colliders' poses in the body's frame are worked out (see PushBody).
+void PhysicsWorld::NotePoses(Rigidbody* rb) {
+  rb->posesBelow_ = rb->object().changesBelow();
+  rb->posesScale_ = rb->object().lossyScale();
 }
 
 void PhysicsWorld::RecordVersions(Rigidbody* rb) {
@@ -480,6 +545,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
   rb->EnsureBody();
   rb->state_ = Rigidbody::State::In;
   bodies_.push_back(rb);
+  watch_.Watch(rb->object());
   rb->ApplySettings();
   if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end()) dirtyBodies_.push_back(rb);
   // Colliders already in the world below it that now move with it (a body added at run time).
@@ -562,11 +628,18 @@ void PhysicsWorld::AddStaticProxy(Collider* c) {
   if (CheckPose(t, c->object(), c->warnedPose_)) AddToWorld(*c->proxy_, c->proxy_->group);  // else once it is fixed
   c->staticIndex_ = statics_.size();
   statics_.push_back(c);
+  watch_.Watch(c->object());
   c->seenVersion_ = c->object().transformVersion();
 }
 
 void PhysicsWorld::RemoveStaticProxy(Collider* c) {
   if (!c->proxy_) return;
+  watch_.Unwatch(c->object());
+  if (c->moveListed_) {
+    c->moveListed_ = false;
+    EraseValue(movedStatics_, c);
+    std::replace(pushing_.begin(), pushing_.end(), c, static_cast<Collider*>(nullptr));
+  }
   RemoveFromWorld(*c->proxy_);
   const std::size_t i = c->staticIndex_;
   if (i < statics_.size() && statics_[i] == c) {
@@ -666,6 +739,8 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
   EraseValue(bodies_, rb);
   EraseValue(dirtyBodies_, rb);
   rb->state_ = Rigidbody::State::Out;
+  watch_.Unwatch(rb->object());
+  rb->moveHint_ = false;
   std::vector<Ref<Collider>> members;
   for (Collider* c : rb->colliders()) members.emplace_back(c);
   if (rb->solid_) rb->solid_->children.clear();
@@ -696,6 +771,8 @@ void PhysicsWorld::Forget(Rigidbody* rb) {
     RemoveBodyProxies(rb);
     EraseValue(bodies_, rb);
     EraseValue(dirtyBodies_, rb);
+    watch_.Unwatch(rb->object());
+    rb->moveHint_ = false;
     for (Collider* c : rb->colliders()) {
       contacts_.Forget(c->serial_);
       c->state_ = Collider::State::Out;
@@ -727,6 +804,7 @@ void PhysicsWorld::RemoveBodyProxies(Rigidbody* rb) {
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
   if (rb->state_ != Rigidbody::State::In) return;
+  NotePoses(rb);
   RemoveBodyProxies(rb);
   for (PhysicsProxy* p : {rb->solid_.get(), rb->trigger_.get()}) {
     if (!p) continue;

@@ -10,7 +10,8 @@
 // the components' fixed updates, it
 //   1. takes in colliders and bodies enabled since the last step, and setting changes;
 //   2. pushes what code moved (kinematic bodies, objects whose transform was set, static
-//      colliders that moved) into Bullet;
+//      colliders that moved) into Bullet; it learns what moved from a TransformWatch on the
+//      objects of its bodies and static colliders, so what rests costs next to nothing here;
 //   3. runs one Bullet step: stepSimulation(fixed, 1, fixed), gravity −9.81 m/s² along y;
 //   4. writes dynamic bodies' poses back to their objects and applies drag;
 //   5. works out contacts and delivers the events (rules in collider.h).
@@ -23,6 +24,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/transform_watch.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/contacts.h"
@@ -96,6 +98,8 @@ private:
   void Forget(Rigidbody* rb);
 
   void FlushPending();
+  void TakeMoved();
+  void PushMovedStatics();
   void AddBody(Rigidbody* rb);
   void AddCollider(Collider* c);
   bool BuildShape(Collider* c, const Vec3& scale);
@@ -107,6 +111,7 @@ private:
   void PushBody(Rigidbody* rb);
   void PlaceBodyFromObject(Rigidbody* rb, bool stop);
   bool UpdateChildPoses(Rigidbody* rb);
+  void NotePoses(Rigidbody* rb);
   void RecordVersions(Rigidbody* rb);
   void PushStatic(Collider* c);
   void PullBodies(float dt);
@@ -130,6 +135,12 @@ private:
   std::vector<Rigidbody*> pendingBodies_;
   std::vector<Collider*> pendingColliders_;
   std::vector<Rigidbody*> dirtyBodies_;  // collider set changed while flushing
+  // The objects of bodies and of static colliders in the world (a body's colliders show in
+  // its object's changesBelow).
+  TransformWatch watch_;
+  std::vector<Object*> taken_;           // scratch for watch_.Take
+  std::vector<Collider*> movedStatics_;  // listed as moved, not pushed yet (moveListed_ set)
+  std::vector<Collider*> pushing_;       // the ones being pushed now; removed ones read null
   uint64_t nextSerial_ = 0;
   uint64_t steps_ = 0;
   bool stepping_ = false;

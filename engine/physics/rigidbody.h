@@ -167,6 +167,10 @@ private:
   Vec3 unitInertia_{1.0f / 6, 1.0f / 6, 1.0f / 6};  // per kilogram
   float ccdRadius_ = 0.1f;
   uint64_t seenVersion_ = 0;
+  bool moveHint_ = false;  // its object or a collider's was listed as moved since last pushed
+  // Its object's changesBelow and scale when its colliders' poses in its frame were worked out.
+  uint64_t posesBelow_ = 0;
+  Vec3 posesScale_{0, 0, 0};
   bool moveTo_ = false, turnTo_ = false;
   Vec3 movePosition_{0, 0, 0};
   Quat moveRotation_{1, 0, 0, 0};
