@@ -8,23 +8,16 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "engine/app/app.h"
+#include "bench/support/level_session.h"
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
-#include "engine/prefs/player_prefs.h"
-#include "engine/prefs/prefs.h"
-#include "game/game.h"
 
 namespace ks {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kFrame = 1.0 / 60;  // the headless runner's real frame
@@ -62,62 +55,36 @@ std::size_t CountComponents(const Object& o) {
 // One engine with Level0 loaded and its first second played; a fresh preference store each time.
 class Level0 {
 public:
-  Level0() : dir_(fs::temp_directory_path() / ("ks-level0-bench-" + std::to_string(::getpid()))) {
-    Log::SetEcho(false);
-    fs::remove_all(dir_);
-    prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
-    PlayerPrefs::Bind(prefs_.get());
-    engine_ = std::make_unique<Engine>();
-    InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
-    GameDefinition game = KerbsideGame();
-    if (game.install) game.install(*engine_);
-    end_ = &engine_->AddModule(std::make_unique<StepEnd>());
-    std::string error;
-    ok_ = engine_->scenes().LoadNow("Level0", &error);
-    if (!ok_) {
-      error_ = "Level0: " + error;
-      return;
-    }
-    engine_->CreateObject("BenchStepStart")->AddComponent<StepStart>();
-    for (int i = 0; i < 60; ++i) engine_->Frame(kFrame);
-  }
-  ~Level0() {
-    engine_.reset();
-    PlayerPrefs::Bind(nullptr);
-    prefs_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+  Level0() : session_("Level0", true, [this](Engine& e) { end_ = &e.AddModule(std::make_unique<StepEnd>()); }) {
+    if (!session_.ok()) return;
+    session_.engine().CreateObject("BenchStepStart")->AddComponent<StepStart>();
+    session_.Play(60);
   }
 
-  bool ok(benchmark::State& state) const {
-    if (!ok_) state.SkipWithError(error_.c_str());
-    return ok_;
-  }
-  Engine& engine() { return *engine_; }
+  bool ok(benchmark::State& state) const { return session_.ok(state); }
+  Engine& engine() { return session_.engine(); }
   // One headless frame; `fullSpeed` puts the time scale back to 1 first if the level changed it.
   void Frame(bool fullSpeed) {
-    if (fullSpeed && engine_->time().timeScale() != 1) engine_->time().SetTimeScale(1);
-    engine_->Frame(kFrame);
+    Engine& e = session_.engine();
+    if (fullSpeed && e.time().timeScale() != 1) e.time().SetTimeScale(1);
+    e.Frame(kFrame);
   }
   StepEnd& steps() { return *end_; }
-  void Describe(benchmark::State& state) const {
+  void Describe(benchmark::State& state) {
+    Engine& e = session_.engine();
     std::size_t components = 0;
-    for (Object* r : engine_->roots()) components += CountComponents(*r);
-    state.counters["objects"] = double(engine_->objectCount());
+    for (Object* r : e.roots()) components += CountComponents(*r);
+    state.counters["objects"] = double(e.objectCount());
     state.counters["components"] = double(components);
-    state.counters["fixed_updating"] = double(engine_->listedFor(kFixedUpdateCallback));
-    state.counters["updating"] = double(engine_->listedFor(kUpdateCallback));
-    state.counters["late_updating"] = double(engine_->listedFor(kLateUpdateCallback));
-    state.counters["gui"] = double(engine_->listedFor(kOnGUICallback));
+    state.counters["fixed_updating"] = double(e.listedFor(kFixedUpdateCallback));
+    state.counters["updating"] = double(e.listedFor(kUpdateCallback));
+    state.counters["late_updating"] = double(e.listedFor(kLateUpdateCallback));
+    state.counters["gui"] = double(e.listedFor(kOnGUICallback));
   }
 
 private:
-  fs::path dir_;
-  std::unique_ptr<Prefs> prefs_;
-  std::unique_ptr<Engine> engine_;
   StepEnd* end_ = nullptr;
-  bool ok_ = false;
-  std::string error_;
+  bench::LevelSession session_;
 };
 
 // Each benchmark runs Level0 as a fresh player meets it (full_speed:0: its driving lesson holds

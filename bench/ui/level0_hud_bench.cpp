@@ -4,72 +4,35 @@
 // Run with --benchmark_repetitions=5 and read the medians.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <unistd.h>
+#include <vector>
 
-#include "engine/app/app.h"
+#include "bench/support/level_session.h"
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/prefs/player_prefs.h"
-#include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
-#include "game/game.h"
 
 namespace ks {
 namespace {
 
-namespace fs = std::filesystem;
-
 class Level0Hud {
 public:
-  Level0Hud() : dir_(fs::temp_directory_path() / ("ks-level0-hud-bench-" + std::to_string(::getpid()))) {
-    Log::SetEcho(false);
-    fs::remove_all(dir_);
-    prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
-    PlayerPrefs::Bind(prefs_.get());
-    engine_ = std::make_unique<Engine>();
-    InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true);
-    GameDefinition game = KerbsideGame();
-    if (game.install) game.install(*engine_);
-    std::string error;
-    ok_ = engine_->scenes().LoadNow("Level0", &error);
-    if (!ok_) {
-      error_ = "Level0: " + error;
-      return;
-    }
-    for (int i = 0; i < 60; ++i) engine_->Frame(1.0 / 60);
+  Level0Hud() : session_("Level0") {
+    if (session_.ok()) session_.Play(60);
   }
-  ~Level0Hud() {
-    engine_.reset();
-    PlayerPrefs::Bind(nullptr);
-    prefs_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  bool ok(benchmark::State& state) const {
-    if (!ok_) state.SkipWithError(error_.c_str());
-    return ok_;
-  }
-  Engine& engine() { return *engine_; }
-  UISystem& ui() { return *engine_->module<UISystem>(); }
-  Vec2 screen() { return engine_->module<Input>()->screenSize(); }
+  bool ok(benchmark::State& state) const { return session_.ok(state); }
+  Engine& engine() { return session_.engine(); }
+  UISystem& ui() { return *engine().module<UISystem>(); }
+  Vec2 screen() { return engine().module<Input>()->screenSize(); }
   // The enabled canvases, as the UI system lists them.
   std::vector<Ref<Canvas>> Canvases() {
     std::vector<Ref<Canvas>> out;
-    for (Canvas* c : engine_->FindObjectsOfType<Canvas>())
+    for (Canvas* c : engine().FindObjectsOfType<Canvas>())
       if (c->isActiveAndEnabled()) out.emplace_back(c);
     return out;
   }
 
 private:
-  fs::path dir_;
-  std::unique_ptr<Prefs> prefs_;
-  std::unique_ptr<Engine> engine_;
-  bool ok_ = false;
-  std::string error_;
+  bench::LevelSession session_;
 };
 
 void BM_Level0HudRefresh(benchmark::State& state) {
