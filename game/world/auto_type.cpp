@@ -1,7 +1,10 @@
 #include "game/world/auto_type.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/text/char_class.h"
 #include "engine/text/utf8.h"
 #include "engine/ui/text.h"
 
@@ -25,11 +28,15 @@ void AutoType::OnEnable() {
 
 // Characters are code points, not bytes: the messages come in ten languages, and a byte at a
 // time would show broken glyphs mid-character and type Cyrillic or CJK two or three times
-// slower.
+// slower. A right-to-left message arrives shaped, in display order: its sentence begins at
+// the end of the string, so it is typed from there (the layout sets a right-to-left paragraph
+// from its end, so each shown tail reads as the sentence so far).
 Coroutine AutoType::TypeText() {
   const std::u32string letters = Utf8ToU32(message);
-  for (char32_t letter : letters) {
-    Widget(*this).text += U32ToUtf8(std::u32string_view(&letter, 1));
+  const bool fromEnd = std::any_of(letters.begin(), letters.end(), text::IsRightToLeft);
+  for (std::size_t shown = 1; shown <= letters.size(); ++shown) {
+    const std::u32string_view all(letters);
+    Widget(*this).text = U32ToUtf8(fromEnd ? all.substr(all.size() - shown) : all.substr(0, shown));
     co_await NextFrame();
     co_await WaitForSeconds(letterPause * 0.5f);
   }

@@ -1,10 +1,12 @@
 // The level catalogue of the scene: every level a player can reach starts on the road,
 // leads somewhere the route line can find, and the stage's tank carries the bus there.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/nav/navigation_system.h"
 #include "game/level/scene_handler.h"
+#include "game/world/service_stations.h"
 #include "tests/game/level0/level0_fixture.h"
 
 namespace ks::level0 {
@@ -67,6 +69,21 @@ TEST_F(Catalogue, EveryLevelStartsOnTheMeshAndItsDestinationIsReachableOnOneTank
     // The bus burns a fifteenth of a unit per metre; the low-fuel warning comes at a quarter.
     EXPECT_LT(length / 15, 0.75 * e.fuel) << "route of " << length << " m";
   }
+}
+
+// The economy: whoever plays through a stage once has earned the dearest service, a full tank
+// or a whole repair, so running dry or wrecking the bus never strands a player who plays on.
+// Stage 0 pays its first four levels in full; every later stage pays a third of level 3's cash.
+TEST_F(Catalogue, OneRoundOfEveryStagePaysForAFullTankOrAWholeRepair) {
+  Play(0, 1);
+  SceneHandler& h = Director();
+  const int dearest = std::max(FuelPrice(0, 100), RepairPrice(0));
+  ASSERT_EQ(dearest, 1000);
+  int lessons = 0;
+  for (int l = 0; l < 4; ++l) lessons += h.levels[std::size_t(l)].LevelCash;
+  EXPECT_GE(lessons, dearest) << "stage 0";
+  for (int s = 1; s <= int(h.MyStages.size()); ++s)
+    EXPECT_GE(h.MyStages[std::size_t(s - 1)].AllLevels[3].LevelCash / 3, dearest) << "stage " << s;
 }
 
 TEST_F(Catalogue, PlayingALevelPutsTheBusOnItsStart) {

@@ -235,6 +235,46 @@ TEST_F(StackingTest, TheTaskNoticeCoversNothingOfThePauseScreenOrTheBreakdownPan
   }
 }
 
+// A station's card comes up while the task notice and the low-fuel warning are still shown,
+// and the charge, refill and experience notices come up over it: on every screen they stack
+// in one column without covering one another, and all of it stays on the screen.
+TEST_F(StackingTest, AStationsCardShowsBetweenTheNoticesThatComeWithIt) {
+  engine.Destroy(damaged);
+  auto box = [](const UiFrame& f) {
+    Vec2 lo = f.ScreenCorner(0), hi = f.ScreenCorner(0);
+    for (int i = 1; i < 4; ++i) {
+      lo = glm::min(lo, f.ScreenCorner(i));
+      hi = glm::max(hi, f.ScreenCorner(i));
+    }
+    return std::pair{lo, hi};
+  };
+  const char* const above[] = {"/SceneHandler/PopUpNotification/#0", "/SceneHandler/PopUpNotification/#6"};
+  const char* const below[] = {"/SceneHandler/PopUpNotification/#3", "/SceneHandler/PopUpNotification/#4",
+                               "/SceneHandler/PopUpNotification/XpGot"};
+  for (const char* station : {"FuelCanvas", "HealthCanvas"}) {
+    Object* canvas = engine.Instantiate(*ReadPrefab(station));
+    Frames(1);
+    Object* card = canvas->Find("Anim/Card");
+    ASSERT_NE(card, nullptr) << station;
+    for (const Screen& s : kScreens) {
+      SCOPED_TRACE(testing::Message() << station << " on " << s.name);
+      SetScreen(s.pixels);
+      auto [clo, chi] = box(*ComputeFrame(*card, s.pixels));
+      for (const char* p : above) {
+        auto [lo, hi] = box(*ComputeFrame(*At(p), s.pixels));
+        EXPECT_GE(lo.y, chi.y) << p << " reaches into the card";  // screen y grows upwards
+      }
+      for (const char* p : below) {
+        auto [lo, hi] = box(*ComputeFrame(*At(p), s.pixels));
+        EXPECT_LE(hi.y, clo.y) << p << " covers the card";
+        EXPECT_GE(lo.y, 0) << p << " runs off the screen";
+      }
+    }
+    engine.Destroy(canvas);
+    Frames(1);
+  }
+}
+
 TEST_F(StackingTest, TheBreakdownPanelBlocksTheHudBehindIt) {
   // A tap anywhere on the screen lands on the panel, not on the driving controls.
   Object* hit = ui().Raycast(engine, {40, 40});

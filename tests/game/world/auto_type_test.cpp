@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/text/arabic_shaper.h"
 #include "engine/text/utf8.h"
 #include "engine/ui/text.h"
 
@@ -98,6 +99,22 @@ TEST_F(AutoTypeTest, TypesWholeCharactersOfEveryScript) {
   ASSERT_EQ(seen.size(), 9u);  // 6 + space + 2
   for (const std::string& s : seen) EXPECT_EQ(U32ToUtf8(Utf8ToU32(s)), s) << "never half a character";
   EXPECT_EQ(seen.back(), "Привет 你好");
+}
+
+// Shaped Arabic is in display order: the sentence's first letter is the string's last. Typed
+// from the front, the player would read the sentence's end first.
+TEST_F(AutoTypeTest, ShapedRightToLeftTextIsTypedFromItsFirstLetterOn) {
+  const std::u32string shaped = Utf8ToU32(ArabicShaper::Shape("مرحبا بك"));  // "welcome"
+  Show(U32ToUtf8(shaped));
+  std::vector<std::u32string> seen = {Utf8ToU32(text->text)};
+  for (int f = 0; f < 120; ++f) {
+    engine.Frame(kFrame);
+    const std::u32string now = Utf8ToU32(text->text);
+    if (now != seen.back()) seen.push_back(now);
+  }
+  ASSERT_EQ(seen.size(), shaped.size());
+  for (std::size_t k = 0; k < seen.size(); ++k)
+    EXPECT_EQ(seen[k], shaped.substr(shaped.size() - k - 1)) << "step " << k << " shows the sentence's start";
 }
 
 TEST_F(AutoTypeTest, StopsTheObjectsSoundWhenDoneAndAnEmptyTextEndsAtOnce) {
