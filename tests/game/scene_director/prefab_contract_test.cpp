@@ -138,6 +138,15 @@ protected:
     return p ? ui().Raycast(engine, *p) : nullptr;
   }
   static bool Under(Object* hit, Object* ancestor) { return hit && (hit == ancestor || hit->IsChildOf(ancestor)); }
+  // An element's screen rectangle: its lowest and highest corner.
+  static std::pair<Vec2, Vec2> Box(const UiFrame& f) {
+    Vec2 lo = f.ScreenCorner(0), hi = f.ScreenCorner(0);
+    for (int i = 1; i < 4; ++i) {
+      lo = glm::min(lo, f.ScreenCorner(i));
+      hi = glm::max(hi, f.ScreenCorner(i));
+    }
+    return {lo, hi};
+  }
 };
 
 TEST_F(StackingTest, EachScreenIsOnTopWhereItsFlowOpensIt) {
@@ -212,23 +221,15 @@ TEST_F(StackingTest, TheTaskNoticeCoversNothingOfThePauseScreenOrTheBreakdownPan
   At("/SceneHandler/PauseCanvas")->SetActive(true);
   At("/SceneHandler/PopUpNotification/#0")->SetActive(true);
   damaged->GetChild(1)->GetChild(0)->GetChild(1)->SetActive(true);
-  auto box = [](const UiFrame& f) {
-    Vec2 lo = f.ScreenCorner(0), hi = f.ScreenCorner(0);
-    for (int i = 1; i < 4; ++i) {
-      lo = glm::min(lo, f.ScreenCorner(i));
-      hi = glm::max(hi, f.ScreenCorner(i));
-    }
-    return std::pair{lo, hi};
-  };
   Object* copy = At("/SceneHandler/PauseCanvas/TaskBox");
   for (const Screen& s : kScreens) {
     SetScreen(s.pixels);
-    auto [nlo, nhi] = box(*ComputeFrame(*At("/SceneHandler/PopUpNotification/#0"), s.pixels));
+    auto [nlo, nhi] = Box(*ComputeFrame(*At("/SceneHandler/PopUpNotification/#0"), s.pixels));
     for (Object* root : {At("/SceneHandler/PauseCanvas"), damaged})
       for (Object* o : Descendants(root)) {
         if (o == copy || o->IsChildOf(copy) || !o->activeInHierarchy()) continue;
         if (!o->GetComponent("Text") && !o->GetComponent("Button")) continue;
-        auto [lo, hi] = box(*ComputeFrame(*o, s.pixels));
+        auto [lo, hi] = Box(*ComputeFrame(*o, s.pixels));
         const bool overlap = lo.x < nhi.x && nlo.x < hi.x && lo.y < nhi.y && nlo.y < hi.y;
         EXPECT_FALSE(overlap) << s.name << ": " << o->Path() << " lies under the task notice";
       }
@@ -240,14 +241,6 @@ TEST_F(StackingTest, TheTaskNoticeCoversNothingOfThePauseScreenOrTheBreakdownPan
 // in one column without covering one another, and all of it stays on the screen.
 TEST_F(StackingTest, AStationsCardShowsBetweenTheNoticesThatComeWithIt) {
   engine.Destroy(damaged);
-  auto box = [](const UiFrame& f) {
-    Vec2 lo = f.ScreenCorner(0), hi = f.ScreenCorner(0);
-    for (int i = 1; i < 4; ++i) {
-      lo = glm::min(lo, f.ScreenCorner(i));
-      hi = glm::max(hi, f.ScreenCorner(i));
-    }
-    return std::pair{lo, hi};
-  };
   const char* const above[] = {"/SceneHandler/PopUpNotification/#0", "/SceneHandler/PopUpNotification/#6"};
   const char* const below[] = {"/SceneHandler/PopUpNotification/#3", "/SceneHandler/PopUpNotification/#4",
                                "/SceneHandler/PopUpNotification/XpGot"};
@@ -259,13 +252,13 @@ TEST_F(StackingTest, AStationsCardShowsBetweenTheNoticesThatComeWithIt) {
     for (const Screen& s : kScreens) {
       SCOPED_TRACE(testing::Message() << station << " on " << s.name);
       SetScreen(s.pixels);
-      auto [clo, chi] = box(*ComputeFrame(*card, s.pixels));
+      auto [clo, chi] = Box(*ComputeFrame(*card, s.pixels));
       for (const char* p : above) {
-        auto [lo, hi] = box(*ComputeFrame(*At(p), s.pixels));
+        auto [lo, hi] = Box(*ComputeFrame(*At(p), s.pixels));
         EXPECT_GE(lo.y, chi.y) << p << " reaches into the card";  // screen y grows upwards
       }
       for (const char* p : below) {
-        auto [lo, hi] = box(*ComputeFrame(*At(p), s.pixels));
+        auto [lo, hi] = Box(*ComputeFrame(*At(p), s.pixels));
         EXPECT_LE(hi.y, clo.y) << p << " covers the card";
         EXPECT_GE(lo.y, 0) << p << " runs off the screen";
       }
