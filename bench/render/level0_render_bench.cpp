@@ -5,7 +5,8 @@
 // simulation, the driving camera, the corner map's camera and the HUD. Budget: 6 ms.
 //   view:0 chase, view:1 cockpit, view:2 far (the three camera views of the HUD's button)
 //   night:1 the night sky, street lamps on and the bus's headlights on
-// Counters: draw calls, mesh items drawn and culled over all cameras, triangles.
+// Counters: draw calls, mesh items drawn and culled over all cameras, triangles, and the
+// renderers submitted as parts of static batches.
 // With KS_BENCH_SHOTS=DIR set, each case first writes DIR/level0_<view>_<day|night>.png,
 // to compare pictures before and after a renderer change.
 #include <benchmark/benchmark.h>
@@ -113,6 +114,7 @@ public:
     state.counters["drawn"] = s.instances;
     state.counters["culled"] = s.culled;
     state.counters["triangles"] = double(s.triangles);
+    state.counters["batched"] = rs_->staticBatches().partsDrawn();
   }
 
 private:
