@@ -5,7 +5,9 @@
 #include "engine/render/renderer_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace ks {
 
@@ -41,8 +43,13 @@ private:
   void DrawOpaque();
   void DrawSky();
   void DrawTransparent();
-  bool UseMeshMaterial(const Material& m);
+  std::uint32_t LightsReaching(const Material& m, const Vec3& center, float radius) const;
+  bool UseMeshMaterial(const Material& m, std::uint32_t lights);
   void DrawInstances(const Mesh& mesh, std::uint32_t first, std::uint32_t count);
+  void DrawParts(const Mesh& batch, std::uint32_t firstIndex, std::uint32_t indexCount, std::uint32_t parts);
+  void AppendPart(const Mesh& batch, std::int32_t part);
+  float PixelRadius(float radius, float depth) const;
+  void ChooseDetail(const MeshItem& it, float depth, const Mesh*& mesh, std::int32_t& part) const;
   void BindTexture(int unit, const Texture* t) {
     if (t && cam_.target && t == cam_.target->ColorTexture().get()) {
       // Sampling the picture being drawn is undefined in GL; show plain white instead.
@@ -65,6 +72,7 @@ private:
   int fogMode_ = 0;
   float aspect_ = 1;
   int viewportHeight_ = 1;
+  float pixelsPerUnit_ = 1;  // on screen, per world unit at depth 1 (perspective) or anywhere (orthographic)
   Mat4 viewProj_{1};
   Frustum frustum_{};
   Vec3 eye_{0}, forward_{0}, right_{0}, up_{0};
@@ -127,6 +135,8 @@ bool CameraPass::BindAndClear() {
   aspect_ = float(vw) / float(vh);
   viewportHeight_ = vh;
   viewProj_ = ProjectionMatrix(cam_, aspect_) * ViewMatrix(cam_);
+  pixelsPerUnit_ = cam_.orthographic ? float(vh) / (2 * cam_.orthographicSize)
+                                     : float(vh) / (2 * std::tan(cam_.fieldOfView * 0.5f * kDeg2Rad));
   return true;
 }
 
@@ -170,11 +180,18 @@ void CameraPass::ChooseLights() {
     lb_.pos[i] = Vec4(l.position, 1.0f / (l.range * l.range));
     float cosOuter = -2, sharp = 1;  // a point light: every direction is inside the "cone"
     Vec3 dir{0, -1, 0};
+    RendererState::LightBlock::Reach& reach = lb_.reach[i];
+    reach.position = l.position;
+    reach.range = l.range;
     if (l.type == LightType::Spot) {
       const float half = std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
       cosOuter = std::cos(half);
       sharp = 1.0f / std::max(std::cos(half * 0.75f) - cosOuter, 1e-4f);
       dir = glm::normalize(l.direction);
+      reach.spot = true;
+      reach.direction = dir;
+      reach.cosHalf = cosOuter;
+      reach.sinHalf = std::sin(half);
     }
     lb_.color[i] = Vec4(Rgb(l.color, l.intensity), sharp);
     lb_.spot[i] = Vec4(dir, cosOuter);
@@ -190,10 +207,57 @@ void CameraPass::ChooseLights() {
   }
 }
 
+// Beyond a light's range, and outside a spot's cone, the light's share in the mesh shader is
+// exactly zero, so an item drawn without the lights that cannot reach its bounding sphere
+// looks the same while each of its fragments skips their work. The spot test measures from
+// the sphere's centre to the cone's side, which never overstates the true distance.
+std::uint32_t CameraPass::LightsReaching(const Material& m, const Vec3& center, float radius) const {
+  if (!m.lit) return 0;
+  const float r = radius * 1.001f + 1e-3f;  // room for the rounding of the bounds
+  std::uint32_t mask = 0;
+  for (int i = 0; i < lb_.count; ++i) {
+    const RendererState::LightBlock::Reach& l = lb_.reach[i];
+    const Vec3 v = center - l.position;
+    const float v2 = glm::dot(v, v);
+    const float reach = l.range + r;
+    if (v2 > reach * reach) continue;
+    if (l.spot) {
+      const float along = glm::dot(v, l.direction);
+      const float across = std::sqrt(std::max(v2 - along * along, 0.0f));
+      if (l.cosHalf * across - l.sinHalf * along > r) continue;
+    }
+    mask |= 1u << unsigned(i);
+  }
+  return mask;
+}
+
+float CameraPass::PixelRadius(float radius, float depth) const {
+  if (cam_.orthographic) return radius * pixelsPerUnit_;
+  if (depth <= radius) return std::numeric_limits<float>::infinity();  // around the camera
+  return radius * pixelsPerUnit_ / depth;
+}
+
+void CameraPass::ChooseDetail(const MeshItem& it, float depth, const Mesh*& mesh, std::int32_t& part) const {
+  mesh = it.mesh;
+  part = it.part;
+  if (part >= 0) {
+    const std::vector<MeshPart>& parts = it.mesh->Parts();
+    if (parts[std::size_t(part)].coarser < 0) return;
+    const float px = PixelRadius(it.radius, depth);
+    while (parts[std::size_t(part)].coarser >= 0 && px < parts[std::size_t(part)].coarserBelow) part = parts[std::size_t(part)].coarser;
+    return;
+  }
+  if (!mesh->Coarser()) return;
+  const float px = PixelRadius(it.radius, depth);
+  while (mesh->Coarser() && px < mesh->CoarserBelow()) mesh = mesh->Coarser();
+}
+
 void CameraPass::Gather() {
   d_.opaque.clear();
+  d_.groups.clear();
   d_.transparent.clear();
   d_.instances.clear();
+  d_.partIndices.clear();
   d_.effectVertices.clear();
   for (std::uint32_t i = 0; i < d_.items.size(); ++i) {
     const MeshItem& it = d_.items[i];
@@ -201,28 +265,63 @@ void CameraPass::Gather() {
       ++stats_.culled;
       continue;
     }
+    const std::uint32_t lights = LightsReaching(*it.material, it.center, it.radius);
+    const Vec3 dv = it.center - eye_;
+    const float depth = glm::dot(dv, forward_);
+    const Mesh* mesh;
+    std::int32_t part;
+    ChooseDetail(it, depth, mesh, part);
     if (it.material->Transparent()) {
-      const Vec3 dv = it.center - eye_;
-      d_.transparent.push_back({glm::dot(dv, dv), true, i, 0, 0});
+      d_.transparent.push_back({glm::dot(dv, dv), true, i, mesh, part, 0, 0, lights});
     } else {
-      d_.opaque.push_back({it.material, it.mesh, glm::dot(it.center - eye_, forward_), i});
+      d_.opaque.push_back({it.material, mesh, lights, depth, i, part});
     }
   }
   for (std::uint32_t i = 0; i < d_.effects.size(); ++i) {
     const EffectItem& e = d_.effects[i];
     if (!(e.layers & cam_.cullingMask) || !frustum_.IntersectsSphere(e.center, e.radius)) continue;
     const Vec3 dv = e.center - eye_;
-    d_.transparent.push_back({glm::dot(dv, dv), false, i, 0, 0});
+    d_.transparent.push_back({glm::dot(dv, dv), false, i, nullptr, -1, 0, 0, 0});
   }
   std::sort(d_.opaque.begin(), d_.opaque.end(), [](const OpaqueEntry& a, const OpaqueEntry& b) {
     if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
     if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+    if (a.lights != b.lights) return a.lights < b.lights;
     return a.depth < b.depth;  // near first: the depth test then rejects what hides behind
   });
+  for (std::uint32_t i = 0; i < d_.opaque.size();) {
+    const OpaqueEntry& a = d_.opaque[i];
+    std::uint32_t j = i + 1;
+    while (j < d_.opaque.size() && d_.opaque[j].material == a.material && d_.opaque[j].mesh == a.mesh &&
+           d_.opaque[j].lights == a.lights)
+      ++j;
+    d_.groups.push_back({i, j - i, 0, 0, 0});
+    i = j;
+  }
   std::stable_sort(d_.transparent.begin(), d_.transparent.end(),
                    [](const TransparentEntry& a, const TransparentEntry& b) { return a.distance2 > b.distance2; });
-  for (const OpaqueEntry& o : d_.opaque) d_.instances.push_back(d_.items[o.item].model);
+  // Instanced groups take their model matrices; groups of batch parts a list of the parts'
+  // indices, nearest part first, drawn with one identity matrix.
+  bool anyParts = false;
+  for (OpaqueGroup& g : d_.groups) {
+    if (d_.opaque[g.first].mesh->IsBatch()) {
+      anyParts = true;
+      g.firstIndex = std::uint32_t(d_.partIndices.size());
+      for (std::uint32_t k = g.first; k < g.first + g.count; ++k) AppendPart(*d_.opaque[k].mesh, d_.opaque[k].part);
+      g.indexCount = std::uint32_t(d_.partIndices.size()) - g.firstIndex;
+      continue;
+    }
+    g.firstInstance = std::uint32_t(d_.instances.size());
+    for (std::uint32_t k = g.first; k < g.first + g.count; ++k) d_.instances.push_back(d_.items[d_.opaque[k].item].model);
+  }
   for (TransparentEntry& t : d_.transparent) {
+    if (t.isMesh && t.part >= 0) {
+      anyParts = true;
+      t.first = std::uint32_t(d_.partIndices.size());
+      AppendPart(*t.mesh, t.part);
+      t.count = std::uint32_t(d_.partIndices.size()) - t.first;
+      continue;
+    }
     if (t.isMesh) {
       t.first = std::uint32_t(d_.instances.size());
       d_.instances.push_back(d_.items[t.item].model);
@@ -234,11 +333,27 @@ void CameraPass::Gather() {
                          : BuildParticleVertices(*e.emitter, eye_, right_, up_, d_.particleOrder, d_.effectVertices);
     t.count = std::uint32_t(n);
   }
+  if (anyParts) {
+    d_.identityInstance = std::uint32_t(d_.instances.size());
+    d_.instances.push_back(Mat4(1));
+  }
+}
+
+void CameraPass::AppendPart(const Mesh& batch, std::int32_t part) {
+  const MeshPart& p = batch.Parts()[std::size_t(part)];
+  const std::uint32_t* src = batch.PartIndices().data() + p.firstIndex;
+  d_.partIndices.insert(d_.partIndices.end(), src, src + p.indexCount);
 }
 
 void CameraPass::Upload() {
-  // One upload each for all instance matrices and all effect vertices of this camera; the
-  // buffers are orphaned so the GPU may still read last camera's data.
+  // One upload each for all instance matrices, batch part indices and effect vertices of this
+  // camera; the buffers are orphaned so the GPU may still read last camera's data.
+  if (!d_.partIndices.empty()) {
+    glBindVertexArray(0);  // the element binding belongs to the bound vertex array
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d_.partIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d_.partIndices.size() * sizeof(std::uint32_t)), d_.partIndices.data(),
+                 GL_STREAM_DRAW);
+  }
   if (!d_.instances.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, d_.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d_.instances.size() * sizeof(Mat4)), d_.instances.data(), GL_STREAM_DRAW);
@@ -250,8 +365,9 @@ void CameraPass::Upload() {
   }
 }
 
-bool CameraPass::UseMeshMaterial(const Material& m) {
-  const unsigned key = MeshKey(m.lit, lb_.count, m.specular > 0, m.texture != nullptr, m.emissiveTexture != nullptr,
+bool CameraPass::UseMeshMaterial(const Material& m, std::uint32_t lights) {
+  const int lightCount = m.lit ? std::popcount(lights) : 0;
+  const unsigned key = MeshKey(m.lit, lightCount, m.specular > 0, m.texture != nullptr, m.emissiveTexture != nullptr,
                                m.receivesFog ? fogMode_ : 0);
   Variant<MeshUniforms>* v = d_.MeshVariant(key);
   if (!v) return false;
@@ -269,13 +385,25 @@ bool CameraPass::UseMeshMaterial(const Material& m) {
     glUniform3fv(u.sunColor, 1, &lb_.sunColor[0]);
     glUniform3fv(u.ambientSky, 1, &lb_.ambientSky[0]);
     glUniform3fv(u.ambientGround, 1, &lb_.ambientGround[0]);
-    if (lb_.count > 0) {
-      glUniform4fv(u.lightPos, lb_.count, &lb_.pos[0][0]);
-      glUniform4fv(u.lightColor, lb_.count, &lb_.color[0][0]);
-      glUniform4fv(u.lightSpot, lb_.count, &lb_.spot[0][0]);
-    }
     glUniform4fv(u.fogParams, 1, &lb_.fogParams[0]);
     glUniform3fv(u.fogColor, 1, &lb_.fogColor[0]);
+  }
+  if (lightCount > 0 && (v->lightStamp != serial_ || v->lightSet != lights)) {
+    v->lightStamp = serial_;
+    v->lightSet = lights;
+    // The chosen lights in the camera's order, so the shader adds them up as it would all four.
+    Vec4 pos[kMaxLocalLights], color[kMaxLocalLights], spot[kMaxLocalLights];
+    int n = 0;
+    for (int i = 0; i < lb_.count; ++i) {
+      if (!(lights & (1u << unsigned(i)))) continue;
+      pos[n] = lb_.pos[i];
+      color[n] = lb_.color[i];
+      spot[n] = lb_.spot[i];
+      ++n;
+    }
+    glUniform4fv(u.lightPos, n, &pos[0][0]);
+    glUniform4fv(u.lightColor, n, &color[0][0]);
+    glUniform4fv(u.lightSpot, n, &spot[0][0]);
   }
   glUniform4f(u.texST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
   glUniform4f(u.color, m.color.r, m.color.g, m.color.b, m.color.a);
@@ -302,6 +430,20 @@ void CameraPass::DrawInstances(const Mesh& mesh, std::uint32_t first, std::uint3
   stats_.triangles += (long long)(mesh.IndexCount() / 3) * count;
 }
 
+void CameraPass::DrawParts(const Mesh& batch, std::uint32_t firstIndex, std::uint32_t indexCount, std::uint32_t parts) {
+  glBindVertexArray(batch.Vao());  // its element buffer is the part index list
+  glBindBuffer(GL_ARRAY_BUFFER, d_.instanceVbo);
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                          reinterpret_cast<void*>(std::uintptr_t(d_.identityInstance) * sizeof(Mat4) + c * sizeof(Vec4)));
+  }
+  glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(std::uintptr_t(firstIndex) * sizeof(std::uint32_t)), 1);
+  ++stats_.drawCalls;
+  stats_.instances += int(parts);
+  stats_.triangles += indexCount / 3;
+}
+
 void CameraPass::DrawOpaque() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -311,16 +453,18 @@ void CameraPass::DrawOpaque() {
   // Meshes wind cross(b - a, c - a) outward, which a left-handed view shows clockwise.
   glFrontFace(GL_CW);
   const Material* current = nullptr;
+  std::uint32_t currentLights = 0;
   bool usable = false;
-  for (std::size_t i = 0; i < d_.opaque.size();) {
-    std::size_t j = i + 1;
-    while (j < d_.opaque.size() && d_.opaque[j].material == d_.opaque[i].material && d_.opaque[j].mesh == d_.opaque[i].mesh) ++j;
-    if (d_.opaque[i].material != current) {
-      current = d_.opaque[i].material;
-      usable = UseMeshMaterial(*current);
+  for (const OpaqueGroup& g : d_.groups) {
+    const OpaqueEntry& e = d_.opaque[g.first];
+    if (e.material != current || e.lights != currentLights) {
+      current = e.material;
+      currentLights = e.lights;
+      usable = UseMeshMaterial(*current, currentLights);
     }
-    if (usable) DrawInstances(*d_.opaque[i].mesh, std::uint32_t(i), std::uint32_t(j - i));
-    i = j;
+    if (!usable) continue;
+    if (e.mesh->IsBatch()) DrawParts(*e.mesh, g.firstIndex, g.indexCount, g.count);
+    else DrawInstances(*e.mesh, g.firstInstance, g.count);
   }
 }
 
@@ -390,9 +534,10 @@ void CameraPass::DrawTransparent() {
   for (const TransparentEntry& t : d_.transparent) {
     if (t.isMesh) {
       const MeshItem& it = d_.items[t.item];
-      if (!UseMeshMaterial(*it.material)) continue;
+      if (!UseMeshMaterial(*it.material, t.lights)) continue;
       SetBlend(it.material->blend);
-      DrawInstances(*it.mesh, t.first, 1);
+      if (t.part >= 0) DrawParts(*t.mesh, t.first, t.count, 1);
+      else DrawInstances(*t.mesh, t.first, 1);
       continue;
     }
     if (t.count == 0) continue;

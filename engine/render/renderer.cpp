@@ -13,8 +13,8 @@ Renderer::Renderer() : impl_(std::make_unique<RendererState>()), life_(std::make
 
 Renderer::~Renderer() {
   if (!impl_) return;
-  GLuint buffers[2] = {impl_->instanceVbo, impl_->effectVbo};
-  glDeleteBuffers(2, buffers);
+  GLuint buffers[3] = {impl_->instanceVbo, impl_->effectVbo, impl_->partIbo};
+  glDeleteBuffers(3, buffers);
   GLuint vaos[2] = {impl_->effectVao, impl_->skyVao};
   glDeleteVertexArrays(2, vaos);
   GLuint skyBuffers[3] = {impl_->domeVbo, impl_->domeIbo, impl_->starVbo};
@@ -35,6 +35,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 
   glGenBuffers(1, &d.instanceVbo);
   glGenBuffers(1, &d.effectVbo);
+  glGenBuffers(1, &d.partIbo);
   glGenVertexArrays(1, &d.effectVao);
   glGenVertexArrays(1, &d.skyVao);
   BuildSkyGeometry(d);
@@ -65,6 +66,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
   d.items.reserve(4096);
   d.opaque.reserve(4096);
   d.instances.reserve(4096);
+  d.partIndices.reserve(1 << 16);
   d.effectVertices.reserve(8192);
   if (!CheckGl("Renderer::Create")) {
     error = "the GL context reported errors while the renderer was set up";
@@ -103,9 +105,26 @@ void Renderer::Submit(const Mesh& mesh, const Material& material, const Mat4& mo
     impl_->WarnOnce(Cat("sky material '", material.name, "' on a mesh is drawn as nothing; use EnvironmentSettings::sky"));
     return;
   }
+  if (mesh.IsBatch()) {
+    impl_->WarnOnce(Cat("batch mesh '", mesh.Name(), "' given to Submit is drawn as nothing; submit its parts"));
+    return;
+  }
   const Bounds& b = mesh.LocalBounds();
   const Vec3 center = Vec3(model * Vec4(b.center, 1));
-  impl_->items.push_back({&mesh, &material, model, center, b.radius * MaxScale(model), layers});
+  impl_->items.push_back({&mesh, &material, model, center, b.radius * MaxScale(model), layers, -1});
+}
+
+void Renderer::SubmitPart(const Mesh& batch, std::uint32_t part, const Material& material, std::uint32_t layers) {
+  if (material.kind == MaterialKind::Sky) {
+    impl_->WarnOnce(Cat("sky material '", material.name, "' on a mesh is drawn as nothing; use EnvironmentSettings::sky"));
+    return;
+  }
+  if (part >= batch.Parts().size()) {
+    impl_->WarnOnce(Cat("part ", part, " of batch mesh '", batch.Name(), "' does not exist; it is not drawn"));
+    return;
+  }
+  const MeshPart& p = batch.Parts()[part];
+  impl_->items.push_back({&batch, &material, Mat4(1), p.center, p.radius, layers, std::int32_t(part)});
 }
 
 void Renderer::SubmitLine(const LineStrip& line, const Material& material, std::uint32_t layers) {

@@ -10,7 +10,11 @@
 // cameras, draws the UI through Sprites(), and calls EndFrame. Submitted objects are read by
 // reference and must live until EndFrame. Opaque items are grouped by material and mesh and
 // drawn instanced (nearest first inside a group); transparent ones are drawn farthest first.
-// Each camera keeps the four local lights that reach hardest into the view just ahead of it.
+// Each camera keeps the four local lights that reach hardest into the view just ahead of it,
+// and each item is shaded with those of them whose range and cone can reach its bounds.
+// Static scenery can be merged into batch meshes (CreateBatchMesh) whose parts are submitted
+// one by one (SubmitPart): each part is culled, lit and sorted as an item of its own, and the
+// parts in view of one batch and material are drawn with a single call.
 // Shaders are compiled per feature set (lights, fog mode, textures) on first use, because
 // branching on uniforms costs almost as much as taking every branch on phones and on
 // software GL. Texture v runs up: image rows arrive top first and v = 1 is the image's top.
@@ -64,6 +68,10 @@ public:
 
   // --- Resources. Invalid input gives null and an error naming the resource.
   std::shared_ptr<Mesh> CreateMesh(const MeshData& data, std::string& error);
+  // A batch: `data` holds the items' vertices already in world space, and each part names the
+  // range of data.indices that is one item, with a sphere around that item's vertices.
+  // Parts must hold whole triangles and lie inside the indices.
+  std::shared_ptr<Mesh> CreateBatchMesh(const MeshData& data, std::vector<MeshPart> parts, std::string& error);
   // Image rows top first, 4 channels (RGBA8) or 1 (R8).
   std::shared_ptr<Texture> CreateTexture(const Image& image, const TextureOptions& options, std::string& error);
   // pixels may be null (contents undefined until updated).
@@ -84,6 +92,9 @@ public:
   const EnvironmentSettings& Environment() const { return environment_; }
   void AddLight(const Light& light);
   void Submit(const Mesh& mesh, const Material& material, const Mat4& model, std::uint32_t layers = kDefaultLayer);
+  // One part of a batch mesh, drawn where it was baked. An index past its parts is ignored
+  // with a warning.
+  void SubmitPart(const Mesh& batch, std::uint32_t part, const Material& material, std::uint32_t layers = kDefaultLayer);
   void SubmitLine(const LineStrip& line, const Material& material, std::uint32_t layers = kDefaultLayer);
   void SubmitParticles(const ParticleEmitter& emitter, const Material& material, std::uint32_t layers = kDefaultLayer);
   // Renders the active cameras in increasing depth (ties keep their order).

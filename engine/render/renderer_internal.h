@@ -22,10 +22,11 @@ constexpr int kMaxLocalLights = 4;
 struct MeshItem {
   const Mesh* mesh;
   const Material* material;
-  Mat4 model;
+  Mat4 model;  // unused for parts
   Vec3 center;
   float radius;
   std::uint32_t layers;
+  std::int32_t part;  // a part of a batch mesh, or -1
 };
 
 struct EffectItem {
@@ -39,17 +40,30 @@ struct EffectItem {
 
 struct OpaqueEntry {
   const Material* material;
-  const Mesh* mesh;
+  const Mesh* mesh;      // the item's mesh or its stand-in at this size (Mesh::SetCoarser)
+  std::uint32_t lights;  // which of the camera's local lights reach the item (bit i: light i)
   float depth;
   std::uint32_t item;
+  std::int32_t part;  // of a batch mesh: the item's part or its stand-in; -1 otherwise
+};
+
+// A run of opaque entries drawn as one call: instanced, or for batch parts one list of their
+// indices (a range of RendererState::partIndices).
+struct OpaqueGroup {
+  std::uint32_t first, count;            // entries of RendererState::opaque
+  std::uint32_t firstInstance;           // instanced meshes
+  std::uint32_t firstIndex, indexCount;  // batch parts
 };
 
 struct TransparentEntry {
   float distance2;
   bool isMesh;
   std::uint32_t item;
-  std::uint32_t first;  // instance index (meshes) or first vertex (effects)
-  std::uint32_t count;  // vertices (effects)
+  const Mesh* mesh;   // meshes: as OpaqueEntry::mesh
+  std::int32_t part;  // as OpaqueEntry::part
+  std::uint32_t first;  // instance index (meshes), first vertex (effects), first index (parts)
+  std::uint32_t count;  // vertices (effects), indices (parts)
+  std::uint32_t lights;  // as OpaqueEntry::lights (meshes)
 };
 
 struct MeshUniforms {
@@ -110,6 +124,8 @@ template <class U> struct Variant {
   U u{};
   bool failed = false;
   std::uint32_t cameraStamp = 0;  // the camera pass whose uniforms it holds
+  std::uint32_t lightStamp = 0;   // the camera pass whose local lights it holds ...
+  std::uint32_t lightSet = 0;     // ... and which of them (bits as OpaqueEntry::lights)
 };
 
 // Mesh variant keys: lit, specular, texture, emission map (one bit each), fog mode (two bits),
@@ -157,6 +173,7 @@ struct RendererState {
   Variant<EffectUniforms> effectVariants[4];  // by fog mode
   std::uint32_t cameraSerial = 0;
   GLuint instanceVbo = 0, effectVbo = 0, effectVao = 0;
+  GLuint partIbo = 0;  // each camera's index lists of batch parts
   GLuint skyVao = 0;  // no attributes: the disc is made from gl_VertexID
   GLuint domeVao = 0, domeVbo = 0, domeIbo = 0, starVao = 0, starVbo = 0;
   GLsizei domeIndexCount = 0, starCount = 0;
@@ -169,8 +186,11 @@ struct RendererState {
 
   // Per-camera scratch, kept between frames.
   std::vector<OpaqueEntry> opaque;
+  std::vector<OpaqueGroup> groups;
   std::vector<TransparentEntry> transparent;
   std::vector<Mat4> instances;
+  std::vector<std::uint32_t> partIndices;
+  std::uint32_t identityInstance = 0;  // where this camera's instances hold an identity matrix
   std::vector<EffectVertex> effectVertices;
   std::vector<std::uint32_t> particleOrder;
   std::vector<std::pair<float, const Light*>> lightChoice;
@@ -182,6 +202,15 @@ struct RendererState {
     Vec3 sunDir{0, 1, 0}, sunColor{0}, ambientSky{0}, ambientGround{0};
     int count = 0;
     Vec4 pos[kMaxLocalLights], color[kMaxLocalLights], spot[kMaxLocalLights];
+    // Where each light reaches, for choosing the lights of each item: position and range,
+    // and for spots the direction with the cone's half angle (cosine and sine).
+    struct Reach {
+      Vec3 position{0};
+      float range = 0;
+      Vec3 direction{0, -1, 0};
+      float cosHalf = -1, sinHalf = 0;
+      bool spot = false;
+    } reach[kMaxLocalLights];
     Vec4 fogParams{0};
     Vec3 fogColor{0};
     Vec3 effectLight{1};

@@ -12,6 +12,30 @@ namespace ks {
 using namespace detail;
 
 
+namespace {
+
+// The vertex layout every mesh program reads: position, normal and uv from `vbo`, and the
+// model matrix per instance from the renderer's instance buffer (re-pointed for every draw).
+void SetUpMeshVao(GLuint vbo, GLuint ibo, GLuint instanceVbo) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(3 + c);
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(std::uintptr_t(c) * sizeof(Vec4)));
+    glVertexAttribDivisor(3 + c, 1);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<Mesh> Renderer::CreateMesh(const MeshData& data, std::string& error) {
   if (std::string bad = ValidateMesh(data); !bad.empty()) {
     error = bad;
@@ -26,20 +50,7 @@ std::shared_ptr<Mesh> Renderer::CreateMesh(const MeshData& data, std::string& er
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(Vertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-  // Per-instance model matrix, one column per attribute; re-pointed for every batch.
-  glBindBuffer(GL_ARRAY_BUFFER, impl_->instanceVbo);
-  for (GLuint c = 0; c < 4; ++c) {
-    glEnableVertexAttribArray(3 + c);
-    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(std::uintptr_t(c) * sizeof(Vec4)));
-    glVertexAttribDivisor(3 + c, 1);
-  }
+  SetUpMeshVao(buffers[0], buffers[1], impl_->instanceVbo);
   glBindVertexArray(0);
   if (!CheckGl("Renderer::CreateMesh")) {
     error = Cat("mesh '", data.name, "' could not be uploaded");
@@ -49,6 +60,52 @@ std::shared_ptr<Mesh> Renderer::CreateMesh(const MeshData& data, std::string& er
   }
   return std::make_shared<Mesh>(life_, vao, buffers[0], buffers[1], int(data.indices.size()), int(data.vertices.size()),
                                 ComputeBounds(data), data.name);
+}
+
+std::shared_ptr<Mesh> Renderer::CreateBatchMesh(const MeshData& data, std::vector<MeshPart> parts, std::string& error) {
+  if (std::string bad = ValidateMesh(data); !bad.empty()) {
+    error = bad;
+    return nullptr;
+  }
+  if (parts.empty()) {
+    error = Cat("batch mesh '", data.name, "' has no parts");
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const MeshPart& p = parts[i];
+    const bool finite = std::isfinite(p.center.x + p.center.y + p.center.z) && std::isfinite(p.radius) && p.radius >= 0;
+    if (p.indexCount == 0 || p.indexCount % 3 != 0 || p.firstIndex % 3 != 0 || p.firstIndex > data.indices.size() ||
+        p.indexCount > data.indices.size() - p.firstIndex || !finite) {
+      error = Cat("batch mesh '", data.name, "': part ", i, " (indices ", p.firstIndex, " + ", p.indexCount,
+                  ") is not whole triangles inside its ", data.indices.size(), " indices, or its bounds are not finite");
+      return nullptr;
+    }
+    // Pointing only forward keeps every chain of stand-ins finite.
+    if (p.coarser >= 0 && (std::size_t(p.coarser) <= i || std::size_t(p.coarser) >= parts.size() || !std::isfinite(p.coarserBelow))) {
+      error = Cat("batch mesh '", data.name, "': part ", i, " names part ", p.coarser,
+                  " as its coarser stand-in; it must be a later part");
+      return nullptr;
+    }
+  }
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+  // Its indices are each frame's lists of the parts in view.
+  SetUpMeshVao(vbo, impl_->partIbo, impl_->instanceVbo);
+  glBindVertexArray(0);
+  if (!CheckGl("Renderer::CreateBatchMesh")) {
+    error = Cat("batch mesh '", data.name, "' could not be uploaded");
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    return nullptr;
+  }
+  auto mesh = std::make_shared<Mesh>(life_, vao, vbo, 0, int(data.indices.size()), int(data.vertices.size()),
+                                     ComputeBounds(data), data.name);
+  mesh->SetParts(std::move(parts), data.indices);
+  return mesh;
 }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(const Image& image, const TextureOptions& options, std::string& error) {

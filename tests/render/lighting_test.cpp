@@ -3,6 +3,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+
 namespace ks::test {
 namespace {
 
@@ -52,6 +54,57 @@ TEST_F(Lighting, ASpotLightsInsideItsConeOnly) {
   const Image img = Shot(c);
   EXPECT_GT(Luma(Px(img, 32, 32)), 0.8f);  // under the lamp
   EXPECT_LT(Luma(Px(img, 32, 2)), 0.05f);  // outside its cone
+}
+
+// Each item is shaded with the local lights whose range and cone can reach its bounds: of a
+// wall of ten blocks, the blocks a light reaches show it and the others stay dark.
+TEST_F(Lighting, OfAWallOfBlocksTheOnesALightReachesShowIt) {
+  auto block = MakeMesh(MakeCube());
+  auto mat = Lit({1, 1, 1, 1});
+  R().Environment().ambientIntensity = 0;
+  auto point = [](const Vec3& at, float range) {
+    Light l;
+    l.type = LightType::Point;
+    l.position = at;
+    l.range = range;
+    l.intensity = 6;
+    return l;
+  };
+  auto spot = [&](const Vec3& at, const Vec3& dir, float angle, float range) {
+    Light l = point(at, range);
+    l.type = LightType::Spot;
+    l.direction = dir;
+    l.spotAngle = angle;
+    return l;
+  };
+  struct Case {
+    const char* what;
+    Light light;
+    bool leftLit, rightLit;
+  };
+  // The wall spans x -10..10 with its face toward the camera at z 19.5, 4 high.
+  const Case cases[] = {
+      {"point light before the right end", point({8, 0, 18}, 3), false, true},
+      {"spot from the side onto the right end", spot({14, 0, 15}, glm::normalize(Vec3(-1, 0, 1)), 30, 14), false, true},
+      {"spot from afar straight at the left end", spot({-8, 0, 0}, {0, 0, 1}, 20, 25), true, false},
+      {"spot that points away", spot({-8, 0, 12}, {0, 0, -1}, 60, 20), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    R().BeginFrame(kScreenW, kScreenH);
+    R().AddLight(c.light);
+    for (int i = 0; i < 10; ++i) R().Submit(*block, *mat, At({float(2 * i - 9), 0, 20}, {2, 4, 1}));
+    Camera cam = Front();
+    cam.fieldOfView = 22;
+    const Image img = Shot(cam, 96, 32);
+    float left = 0, right = 0;
+    for (int x = 0; x < 24; ++x) {
+      left = std::max(left, Luma(Px(img, x, 16)));
+      right = std::max(right, Luma(Px(img, 95 - x, 16)));
+    }
+    EXPECT_EQ(left > 0.2f, c.leftLit) << "left end " << left;
+    EXPECT_EQ(right > 0.2f, c.rightLit) << "right end " << right;
+  }
 }
 
 TEST_F(Lighting, FogTintsFarThingsTowardTheFogColour) {

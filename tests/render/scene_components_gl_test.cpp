@@ -158,6 +158,29 @@ TEST_F(SceneRender, ASharedMaterialChangeShowsOnEveryRendererThatUsesIt) {
   (void)left;
 }
 
+// Spheres small on screen are drawn from coarser stand-ins, on their own and baked alike.
+TEST_F(SceneRender, AFarSphereTakesFewerTrianglesAndStillCoversItsMiddle) {
+  CameraComponent* cam = AddCamera("Cam");
+  auto red = Flat({1, 0, 0, 1});
+  MeshRenderer* a = AddBox("A", {0, 0, 6}, red, Vec3(10));
+  MeshRenderer* b = AddBox("B", {40, 0, 6}, red, Vec3(10));  // out of view: a batch needs two
+  a->primitive = b->primitive = "Sphere";
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "baked" : "on their own");
+    rs->SetStaticBatching(batched, 1);
+    auto triangles = [&](float distance) {
+      cam->object().SetPosition({0, 0, 6 - distance});
+      Image img;
+      for (int i = 0; i < 3; ++i) img = Frame();  // long enough to be baked
+      EXPECT_EQ(rs->staticBatches().partsDrawn(), batched ? 2 : 0);
+      EXPECT_TRUE(Near(Centre(img), {1, 0, 0, 1})) << "at " << distance;
+      return rs->stats().triangles;
+    };
+    const long long nearTris = triangles(6), farTris = triangles(100);
+    EXPECT_LT(farTris * 3, nearTris) << nearTris << " near, " << farTris << " far";
+  }
+}
+
 TEST_F(SceneRender, ARenderTextureCameraFeedsAMaterial) {
   // Far away, a green box that only the map camera sees.
   CameraComponent* map = AddCamera("MapCam", {100, 0, 0});

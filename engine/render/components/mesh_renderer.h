@@ -10,6 +10,8 @@
 //   drops the copy (the next material() call copies the new one).
 // A renderer is drawn while it is enabled on an active object and a RenderSystem runs (it
 // enlists itself there); without one (headless runs) it keeps its state and draws nothing.
+// A MeshRenderer that stands still may be drawn from one of the RenderSystem's static batches
+// (static_batches.h); that changes nothing of how it behaves or looks.
 // Depends on ks_core and the render assets; no GL.
 #pragma once
 #include <cstdint>
@@ -21,7 +23,10 @@
 
 namespace ks {
 
+class Mesh;
 class RenderSystem;
+class StaticBatches;
+struct StaticBatch;
 template <class T> class RenderList;
 
 class RenderComponent : public Component {
@@ -38,6 +43,7 @@ public:
   bool hasOwnMaterial() const { return own_ && ownFrom_ == sharedMaterial.get(); }
   // What is drawn now: the own copy when there is one, else the shared material (may be null).
   MaterialAsset* drawnMaterial() const { return hasOwnMaterial() ? own_.get() : sharedMaterial.get(); }
+  const std::shared_ptr<MaterialAsset>& drawnMaterialRef() const { return hasOwnMaterial() ? own_ : sharedMaterial; }
   std::uint32_t layerMask() const;
 
   void OnEnable() override;
@@ -70,6 +76,28 @@ public:
 
 protected:
   void Enlist(RenderSystem& system, bool on) override;
+
+private:
+  friend class RenderSystem;
+  friend class StaticBatches;
+  // Kept by the RenderSystem from frame to frame (render_system.cpp, static_batches.cpp).
+  struct MeshCache {  // the GPU mesh of `mesh` or `primitive`
+    std::uint64_t generation = 0;  // the RenderSystem's renderer generation it was made under
+    std::shared_ptr<MeshAsset> asset;  // held, so that its address names it
+    std::string primitive;
+    const Mesh* gpu = nullptr;
+    std::uint32_t serial = 0;  // changes whenever `gpu` may name another mesh
+  } meshCache_;
+  struct DrawState {  // what was drawn last frame, and the batch it is baked into
+    std::uint32_t meshSerial = 0;
+    std::shared_ptr<MaterialAsset> material;  // held, so that its address names it
+    std::uint32_t layers = 0;
+    Mat4 matrix{0};
+    int steadyFrames = 0;  // frames it has been drawn unchanged
+    int leftBatches = 0;   // times it moved or changed while baked
+    std::shared_ptr<StaticBatch> batch;
+    std::uint32_t part = 0;
+  } drawState_;
 };
 
 }  // namespace ks

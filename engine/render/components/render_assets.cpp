@@ -94,6 +94,20 @@ MeshData MakePrimitive(std::string_view name) {
   return {};
 }
 
+std::vector<PrimitiveDetail> MakePrimitiveDetails(std::string_view name) {
+  if (name != "Sphere") return {};
+  // The sphere's outline is a polygon of 24 sides (16 rings) inscribed in its circle, which
+  // falls short of the circle by r (1 - cos(pi / n)). With 16 sides and 10 rings it falls
+  // short by under half a pixel more than that while the radius is below 40 pixels, and with
+  // 10 sides and 6 rings while it is below 12: a tree crown of 2.5 m radius in the chase
+  // view goes over to the first past about 40 m, to the second past about 130 m.
+  std::vector<PrimitiveDetail> out;
+  out.push_back({MakeSphere(0.5f, 16, 10), 40});
+  out.push_back({MakeSphere(0.5f, 10, 6), 12});
+  for (PrimitiveDetail& d : out) d.data.name = "Sphere (coarser)";
+  return out;
+}
+
 // ---- material files
 
 namespace {

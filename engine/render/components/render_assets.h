@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/asset.h"
 #include "engine/render/gpu_resources.h"
@@ -136,6 +137,14 @@ void RegisterProceduralTexture(std::string name, TextureMaker make, TextureOptio
 bool IsPrimitiveName(std::string_view name);
 // Empty data for an unknown name.
 MeshData MakePrimitive(std::string_view name);
+// Coarser stand-ins of a built-in shape for small sizes on screen, finest first: each is
+// drawn while the shape's bounding sphere is below `belowPixels` in radius (Mesh::SetCoarser).
+// Empty for shapes drawn well enough by few triangles at any size.
+struct PrimitiveDetail {
+  MeshData data;
+  float belowPixels;
+};
+std::vector<PrimitiveDetail> MakePrimitiveDetails(std::string_view name);
 
 // Registers the four loaders above on the engine's asset store.
 void InstallRenderLoaders(Engine& engine, const std::filesystem::path& dataRoot);

@@ -1,6 +1,7 @@
 #include "engine/render/components/render_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -14,7 +15,15 @@
 
 namespace ks {
 
-RenderSystem::RenderSystem() : token_(std::make_shared<const int>(0)) {
+namespace {
+// Generations are unique across every RenderSystem, so nothing made for one is taken for another's.
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}
+}  // namespace
+
+RenderSystem::RenderSystem() : token_(std::make_shared<const int>(0)), generation_(NextGeneration()) {
   skies_.Add(MakeDaySkyMaterial());
   skies_.Add(MakeNightSkyMaterial());
   defaultMaterial_ = std::make_shared<MaterialAsset>(Material("Default"));
@@ -39,6 +48,7 @@ void RenderSystem::AttachRenderer(Renderer* renderer) {
   renderer_ = renderer;
   // A fresh token: every asset uploads again for the new renderer.
   token_ = std::make_shared<const int>(0);
+  generation_ = NextGeneration();
   primitives_.clear();
   if (renderer_) defaultParticleMaterial_->material.texture = renderer_->SmokeTexture();
 }
@@ -99,6 +109,7 @@ void RenderSystem::Rescan(Engine& engine) {
 }
 
 void RenderSystem::OnSceneSwitch(Engine&) {
+  batches_.DropPending();
   skyName_.clear();
   skyAsset_.reset();
   sky_.reset();
@@ -155,7 +166,22 @@ const Material* RenderSystem::Resolve(MaterialAsset* m) {
   return &mat;
 }
 
-const Mesh* RenderSystem::MeshOf(const MeshRenderer& r) {
+// The GPU mesh a renderer draws, found again only when its mesh or primitive changed or the
+// renderer was replaced.
+const Mesh* RenderSystem::MeshOf(MeshRenderer& r) {
+  MeshRenderer::MeshCache& c = r.meshCache_;
+  if (c.generation == generation_ && c.asset == r.mesh && (r.mesh || c.primitive == r.primitive)) return c.gpu;
+  const Mesh* gpu = FindMesh(r);  // before the old asset is let go, so the new mesh cannot take its address
+  c.generation = generation_;
+  c.asset = r.mesh;
+  if (r.mesh) c.primitive.clear();
+  else c.primitive = r.primitive;
+  c.gpu = gpu;
+  c.serial = ++meshSerial_;
+  return gpu;
+}
+
+const Mesh* RenderSystem::FindMesh(const MeshRenderer& r) {
   if (r.mesh) {
     const MeshAsset& a = *r.mesh;
     if (!a.gpu.ValidFor(token_)) {
@@ -171,6 +197,15 @@ const Mesh* RenderSystem::MeshOf(const MeshRenderer& r) {
   std::string error;
   std::shared_ptr<Mesh> m = renderer_->CreateMesh(MakePrimitive(r.primitive), error);
   if (!m) Log::Error("primitive '", r.primitive, "': ", error);
+  if (m) {
+    Mesh* finer = m.get();
+    for (const PrimitiveDetail& d : MakePrimitiveDetails(r.primitive)) {
+      std::shared_ptr<Mesh> coarser = renderer_->CreateMesh(d.data, error);
+      if (!coarser) break;  // the finer shape then stands in at every size
+      finer->SetCoarser(coarser, d.belowPixels);
+      finer = coarser.get();
+    }
+  }
   primitives_.emplace_back(r.primitive, m);
   return m.get();
 }
@@ -233,11 +268,18 @@ void RenderSystem::SubmitAll() {
   }
   if (haveSun && r.Environment().sky) r.Environment().sky->sky.discDirection = -sun.direction;
 
+  batches_.StartFrame();
   for (MeshRenderer* m : meshes_.items()) {
     const Mesh* mesh = MeshOf(*m);
     if (!mesh) continue;
-    r.Submit(*mesh, *Resolve(m->drawnMaterial()), m->object().localToWorld(), m->layerMask());
+    const std::shared_ptr<MaterialAsset>& asset = m->drawnMaterialRef() ? m->drawnMaterialRef() : defaultMaterial_;
+    const Material& material = *Resolve(asset.get());
+    const Mat4& world = m->object().localToWorld();
+    const std::uint32_t layers = m->layerMask();
+    if (batches_.Draw(r, *m, asset, material, world, layers, generation_)) continue;
+    r.Submit(*mesh, material, world, layers);
   }
+  batches_.BakePending(r, generation_);
   for (LineRenderer* l : lines_.items()) {
     if (l->positions.size() < 2) continue;
     r.SubmitLine(l->Strip(), *Resolve(l->drawnMaterial()), l->layerMask());

@@ -7,7 +7,8 @@
 //      with the settings' colour and density, and the sky is the material named by
 //      settings.render.skybox ("DaySky", "NightSky", or a Material asset of kind Sky); the
 //      sky's sun disc sits where the brightest active directional light comes from;
-//   3. submits every enlisted light, mesh, line and particle system;
+//   3. submits every enlisted light, mesh, line and particle system (still meshes through
+//      static batches, static_batches.h);
 //   4. renders every active camera: those with a target render texture first, then those of
 //      the screen, each group in increasing depth (ties in the order they were enabled);
 //   5. serves camera captures requested during the frame, and closes the renderer's frame.
@@ -28,6 +29,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/components/render_install.h"
+#include "engine/render/components/static_batches.h"
 #include "engine/render/renderer.h"
 
 namespace ks {
@@ -81,6 +83,13 @@ public:
   void SetPresenter(std::function<void()> present);
   void PresentNow();
 
+  // Static batching of MeshRenderers that stand still (on by default, after
+  // StaticBatches::kDefaultSteadyFrames frames); see static_batches.h.
+  void SetStaticBatching(bool enabled, int steadyFrames = StaticBatches::kDefaultSteadyFrames) {
+    batches_.Configure(enabled, steadyFrames);
+  }
+  const StaticBatches& staticBatches() const { return batches_; }
+
   // Sky materials by name; "DaySky" and "NightSky" are there from the start.
   MaterialLibrary& skies() { return skies_; }
 
@@ -128,7 +137,8 @@ private:
 
   void Rescan(Engine& engine);
   void ApplyEnvironment(Engine& engine);
-  const Mesh* MeshOf(const MeshRenderer& r);
+  const Mesh* MeshOf(MeshRenderer& r);
+  const Mesh* FindMesh(const MeshRenderer& r);
   const Material* Resolve(MaterialAsset* m);
   void SubmitAll();
   void RenderCameras(Engine& engine);
@@ -137,6 +147,8 @@ private:
 
   Renderer* renderer_ = nullptr;
   std::shared_ptr<const int> token_;
+  std::uint64_t generation_ = 0;  // unique to this system and renderer (AttachRenderer)
+  std::uint32_t meshSerial_ = 0;
   std::function<void()> present_;
   bool presentPending_ = false;
   bool scanned_ = false;
@@ -156,6 +168,7 @@ private:
   std::shared_ptr<MaterialAsset> defaultMaterial_, defaultParticleMaterial_;
   std::vector<std::pair<std::string, std::shared_ptr<Mesh>>> primitives_;
 
+  StaticBatches batches_;
   std::vector<Camera> cameraScratch_;
   std::vector<ScreenCapture> screenCaptures_;
   std::vector<CameraCapture> cameraCaptures_;
