@@ -8,64 +8,33 @@
 #include "engine/render/components/camera_component.h"
 #include "engine/render/components/mesh_renderer.h"
 #include "engine/render/components/render_system.h"
-#include "tests/render/gl_fixture.h"
+#include "tests/render/scene_gl_fixture.h"
 
 namespace ks::test {
 namespace {
 
 constexpr int kSteady = 3;  // frames a renderer stands still before it is baked
 
-class StaticBatchRender : public GlTest {
+class StaticBatchRender : public SceneGlTest {
 public:  // the cases below reach in through the fixture
+  using SceneGlTest::engine;
   void SetUp() override {
-    GlTest::SetUp();
+    SceneGlTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     Start();
   }
-  void TearDown() override {
-    engine.reset();
-    GlTest::TearDown();
-  }
-
   // A camera at the origin looking along +z at three red boxes in a row, the middle one on
-  // a holder object; all three share one material.
+  // a holder object; all three share one material. Starts over on a fresh engine.
   void Start() {
-    engine = std::make_unique<Engine>();
-    rs = &engine->AddModule(std::make_unique<RenderSystem>());
-    rs->AttachRenderer(&R());
-    rs->SetScreenSize(kScreenW, kScreenH);
+    NewEngine();
     rs->SetStaticBatching(true, kSteady);
-    Object* cam = engine->CreateObject("Cam");
-    camera = cam->AddComponent<CameraComponent>();
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = {0, 0, 0, 1};
+    camera = AddCamera("Cam");
     red = Flat({1, 0, 0, 1});
-    left = AddBox("Left", {-1.2f, 0, 5});
+    left = AddBox("Left", {-1.2f, 0, 5}, red);
     holder = engine->CreateObject("Holder");
-    mid = AddBox("Mid", {0, 0, 5});
+    mid = AddBox("Mid", {0, 0, 5}, red);
     mid->object().SetParent(holder);
-    right = AddBox("Right", {1.2f, 0, 5});
-  }
-  static std::shared_ptr<MaterialAsset> Flat(const Color& c) {
-    Material m("flat");
-    m.color = c;
-    m.lit = false;
-    return std::make_shared<MaterialAsset>(m);
-  }
-  MeshRenderer* AddBox(const std::string& name, const Vec3& at) {
-    Object* o = engine->CreateObject(name);
-    o->SetPosition(at);
-    auto* r = o->AddComponent<MeshRenderer>();
-    r->primitive = "Cube";
-    r->sharedMaterial = red;
-    return r;
-  }
-  Image Frame() {
-    engine->Frame(1.0 / 60);
-    Image img;
-    std::string error;
-    EXPECT_TRUE(rs->ReadScreen(img, error)) << error;
-    return img;
+    right = AddBox("Right", {1.2f, 0, 5}, red);
   }
   // Runs frames until all three boxes are drawn from their batch.
   void Bake() {
@@ -76,8 +45,6 @@ public:  // the cases below reach in through the fixture
   static Vec4 MidPx(const Image& i) { return Px(i, kScreenW / 2, kScreenH / 2); }
   static Vec4 RightPx(const Image& i) { return Px(i, kScreenW / 2 + 16, kScreenH / 2); }
 
-  std::unique_ptr<Engine> engine;
-  RenderSystem* rs = nullptr;
   CameraComponent* camera = nullptr;
   std::shared_ptr<MaterialAsset> red;
   MeshRenderer *left = nullptr, *mid = nullptr, *right = nullptr;
@@ -165,7 +132,6 @@ TEST_F(StaticBatchRender, AChangeToABakedRendererShowsOnTheVeryNextFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    engine.reset();
     Start();
     ASSERT_NO_FATAL_FAILURE(Bake());
     c.change(*this);
