@@ -2,6 +2,7 @@
 // which mark right-to-left display text, which are CJK. A small hand-kept subset of the
 // Unicode line-breaking classes, enough for the game's ten languages.
 #pragma once
+#include <string_view>
 
 namespace ks::text {
 
@@ -39,6 +40,14 @@ inline bool IsInvisible(char32_t c) {
 inline bool IsRightToLeft(char32_t c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
          (c >= 0xFE70 && c <= 0xFEFC);
+}
+
+// A paragraph in display-order right-to-left text: one that holds such a character. It reads
+// from its end.
+inline bool IsRightToLeftParagraph(std::u32string_view paragraph) {
+  for (char32_t c : paragraph)
+    if (IsRightToLeft(c)) return true;
+  return false;
 }
 
 // May not start a line (closing punctuation, small kana, prolonged sound mark).

@@ -343,7 +343,7 @@ TextLayout FontSet::Layout(std::u32string_view text, float pixelSize, const Layo
     std::u32string_view p = text.substr(start, end - start);
     if (!p.empty() && p.back() == U'\r') p.remove_suffix(1);
     bool rtl = options.direction == TextDirection::RightToLeft;
-    if (options.direction == TextDirection::Auto) rtl = std::any_of(p.begin(), p.end(), text::IsRightToLeft);
+    if (options.direction == TextDirection::Auto) rtl = text::IsRightToLeftParagraph(p);
     // Wrapping works in reading order; display-order right-to-left text reads from its end.
     reading.assign(p.begin(), p.end());
     if (rtl) std::reverse(reading.begin(), reading.end());

@@ -1,7 +1,5 @@
 #include "game/world/auto_type.h"
 
-#include <algorithm>
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/text/char_class.h"
@@ -33,7 +31,7 @@ void AutoType::OnEnable() {
 // from its end, so each shown tail reads as the sentence so far).
 Coroutine AutoType::TypeText() {
   const std::u32string letters = Utf8ToU32(message);
-  const bool fromEnd = std::any_of(letters.begin(), letters.end(), text::IsRightToLeft);
+  const bool fromEnd = text::IsRightToLeftParagraph(letters);
   for (std::size_t shown = 1; shown <= letters.size(); ++shown) {
     const std::u32string_view all(letters);
     Widget(*this).text = U32ToUtf8(fromEnd ? all.substr(all.size() - shown) : all.substr(0, shown));

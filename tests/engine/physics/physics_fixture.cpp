@@ -1,5 +1,7 @@
 #include "tests/engine/physics/physics_fixture.h"
 
+#include "tests/engine/physics/box_part.h"
+
 namespace ks::test {
 
 void Probe::Reflect(ClassBuilder<Probe>&) {}
@@ -50,15 +52,7 @@ void PhysicsTest::Step(int frames) {
 
 Object* PhysicsTest::Box(const std::string& name, const Vec3& position, const Vec3& size, bool trigger,
                          Object* parent) {
-  Object* o = engine.CreateObject(name, parent);
-  if (parent)
-    o->SetLocalPosition(position);
-  else
-    o->SetPosition(position);
-  auto* b = o->AddComponent<BoxCollider>();
-  b->SetSize(size);
-  b->SetIsTrigger(trigger);
-  return o;
+  return test::Box(engine, name, position, size, trigger, parent);
 }
 
 Object* PhysicsTest::Sphere(const std::string& name, const Vec3& position, float radius, Object* parent) {

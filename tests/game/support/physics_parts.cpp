@@ -2,18 +2,6 @@
 
 namespace ks::test {
 
-Object* Box(Engine& engine, const std::string& name, const Vec3& position, const Vec3& size, bool trigger, Object* parent) {
-  Object* o = engine.CreateObject(name, parent);
-  if (parent)
-    o->SetLocalPosition(position);
-  else
-    o->SetPosition(position);
-  auto* b = o->AddComponent<BoxCollider>();
-  b->SetSize(size);
-  b->SetIsTrigger(trigger);
-  return o;
-}
-
 Rigidbody* Kinematic(Object* o) {
   auto* rb = o->AddComponent<Rigidbody>();
   rb->SetIsKinematic(true);

@@ -5,13 +5,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/engine/physics/box_part.h"
 
 namespace ks::test {
 
-// An object with a box collider of `size`; under `parent` at the local `position`, or a root
-// at the world one.
-Object* Box(Engine& engine, const std::string& name, const Vec3& position, const Vec3& size, bool trigger = false,
-            Object* parent = nullptr);
 // A body that only moves where it is put.
 Rigidbody* Kinematic(Object* o);
 // "Terrain" (tagged so): a 1 m slab of `width` x 2000 m whose top is at y = 0.
