@@ -108,6 +108,17 @@ std::vector<PrimitiveDetail> MakePrimitiveDetails(std::string_view name) {
   return out;
 }
 
+const BuiltInShape* FindBuiltInShape(std::string_view name) {
+  static const std::vector<std::pair<std::string_view, BuiltInShape>> shapes = [] {
+    std::vector<std::pair<std::string_view, BuiltInShape>> all;
+    for (const Primitive& p : kPrimitives) all.push_back({p.name, BuiltInShape{MakePrimitive(p.name), MakePrimitiveDetails(p.name)}});
+    return all;
+  }();
+  for (const auto& [n, shape] : shapes)
+    if (n == name) return &shape;
+  return nullptr;
+}
+
 // ---- material files
 
 namespace {

@@ -145,6 +145,13 @@ struct PrimitiveDetail {
   float belowPixels;
 };
 std::vector<PrimitiveDetail> MakePrimitiveDetails(std::string_view name);
+// A built-in shape with its coarser stand-ins, made on first use and kept for the process, so
+// that the GPU meshes and the static batches read the same vertices; null for an unknown name.
+struct BuiltInShape {
+  MeshData data;
+  std::vector<PrimitiveDetail> details;
+};
+const BuiltInShape* FindBuiltInShape(std::string_view name);
 
 // Registers the four loaders above on the engine's asset store.
 void InstallRenderLoaders(Engine& engine, const std::filesystem::path& dataRoot);

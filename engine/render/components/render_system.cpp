@@ -193,13 +193,14 @@ const Mesh* RenderSystem::FindMesh(const MeshRenderer& r) {
   }
   for (auto& [name, mesh] : primitives_)
     if (name == r.primitive) return mesh.get();
-  if (!IsPrimitiveName(r.primitive)) return nullptr;
+  const BuiltInShape* shape = FindBuiltInShape(r.primitive);
+  if (!shape) return nullptr;
   std::string error;
-  std::shared_ptr<Mesh> m = renderer_->CreateMesh(MakePrimitive(r.primitive), error);
+  std::shared_ptr<Mesh> m = renderer_->CreateMesh(shape->data, error);
   if (!m) Log::Error("primitive '", r.primitive, "': ", error);
   if (m) {
     Mesh* finer = m.get();
-    for (const PrimitiveDetail& d : MakePrimitiveDetails(r.primitive)) {
+    for (const PrimitiveDetail& d : shape->details) {
       std::shared_ptr<Mesh> coarser = renderer_->CreateMesh(d.data, error);
       if (!coarser) break;  // the finer shape then stands in at every size
       finer->SetCoarser(coarser, d.belowPixels);

@@ -89,12 +89,9 @@ bool StaticBatches::Draw(Renderer& r, MeshRenderer& m, const std::shared_ptr<Mat
 
 StaticBatches::ShapeView StaticBatches::CpuMesh(const MeshRenderer& m) {
   if (m.mesh) return {&m.mesh->data, nullptr};
-  for (const auto& [name, shape] : primitives_)
-    if (name == m.primitive) return {&shape.data, &shape.details};
-  if (!IsPrimitiveName(m.primitive)) return {};
-  primitives_.emplace_back(m.primitive, CpuShape{MakePrimitive(m.primitive), MakePrimitiveDetails(m.primitive)});
-  const CpuShape& shape = primitives_.back().second;
-  return {&shape.data, &shape.details};
+  const BuiltInShape* shape = FindBuiltInShape(m.primitive);
+  if (!shape) return {};
+  return {&shape->data, &shape->details};
 }
 
 void StaticBatches::BakePending(Renderer& r, std::uint64_t generation) {

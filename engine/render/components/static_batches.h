@@ -58,13 +58,9 @@ public:
   int batchesMade() const { return batchesMade_; }
 
 private:
-  struct CpuShape {
-    MeshData data;
-    std::vector<PrimitiveDetail> details;  // baked with it as its parts' stand-ins
-  };
   struct ShapeView {
     const MeshData* data = nullptr;  // null: nothing to bake
-    const std::vector<PrimitiveDetail>* details = nullptr;
+    const std::vector<PrimitiveDetail>* details = nullptr;  // baked with it as its parts' stand-ins
   };
   // The CPU copy of what `m` draws.
   ShapeView CpuMesh(const MeshRenderer& m);
@@ -72,7 +68,6 @@ private:
   bool enabled_ = true;
   int steadyFrames_ = kDefaultSteadyFrames;
   std::vector<MeshRenderer*> pending_;
-  std::vector<std::pair<std::string, CpuShape>> primitives_;  // CPU copies of the built-in shapes
   int partsDrawn_ = 0;
   int batchesMade_ = 0;
   bool warned_ = false;
