@@ -20,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kFrame = 1.0 / 60;  // the headless runner's real frame
+constexpr double kFrame = bench::LevelSession::kFrame;
 
 // Marks the start of each fixed step: the first fixed update of all.
 class StepStart : public Component {
@@ -55,7 +55,7 @@ std::size_t CountComponents(const Object& o) {
 // One engine with Level0 loaded and its first second played; a fresh preference store each time.
 class Level0 {
 public:
-  Level0() : session_("Level0", true, [this](Engine& e) { end_ = &e.AddModule(std::make_unique<StepEnd>()); }) {
+  Level0() : session_("Level0", false, [this](Engine& e) { end_ = &e.AddModule(std::make_unique<StepEnd>()); }) {
     if (!session_.ok()) return;
     session_.engine().CreateObject("BenchStepStart")->AddComponent<StepStart>();
     session_.Play(60);

@@ -12,52 +12,39 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
+#include "bench/support/level_session.h"
 #include "engine/app/app.h"
 #include "engine/app/windowed.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/components/render_system.h"
 #include "engine/render/renderer.h"
-#include "game/game.h"
 
 namespace ks {
 namespace {
 
-namespace fs = std::filesystem;
-constexpr double kFrame = 1.0 / 60;
-
 class Level0View {
 public:
-  Level0View(int view, bool night) : dir_(fs::temp_directory_path() / ("ks-level0-render-" + std::to_string(::getpid()))) {
+  Level0View(int view, bool night) {
     Log::SetEcho(false);
-    fs::remove_all(dir_);
     AppOptions options;
     options.width = 1280;
     options.height = 720;
     if (!OpenRenderContext(WindowConfigFor(options, /*offscreen=*/true), context_, error_)) return;
-    prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
-    PlayerPrefs::Bind(prefs_.get());
-    PlayerPrefs::SetInt("CurrentStage", 0);
-    PlayerPrefs::SetInt("CurrentLevel", 7);  // a plain drive: no lesson panel over the view
-    PlayerPrefs::SetInt("Time", night ? 2 : 1);
-    engine_ = std::make_unique<Engine>();
-    InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true, /*render=*/true);
-    AttachRenderContext(*engine_, context_);
-    GameDefinition game = KerbsideGame();
-    if (game.install) game.install(*engine_);
-    if (!engine_->scenes().LoadNow("Level0", &error_)) {
-      error_ = "Level0: " + error_;
-      return;
-    }
-    for (int i = 0; i < 30; ++i) engine_->Frame(kFrame);
-    Object* canvas = engine_->Find("Canvas");
+    session_ = std::make_unique<bench::LevelSession>("Level0", /*render=*/true, [&](Engine& e) {
+      AttachRenderContext(e, context_);
+      PlayerPrefs::SetInt("CurrentStage", 0);
+      PlayerPrefs::SetInt("CurrentLevel", 7);  // a plain drive: no lesson panel over the view
+      PlayerPrefs::SetInt("Time", night ? 2 : 1);
+    });
+    if (!session_->ok()) return;
+    Engine& engine = session_->engine();
+    session_->Play(30);
+    Object* canvas = engine.Find("Canvas");
     Component* hud = canvas ? canvas->GetComponent("CanvasControlls") : nullptr;
     if (!hud) {
       error_ = "Level0 has no /Canvas CanvasControlls";
@@ -72,8 +59,8 @@ public:
       error_ = "HeadLight: " + err;
       return;
     }
-    for (int i = 0; i < 90; ++i) engine_->Frame(kFrame);
-    rs_ = engine_->module<RenderSystem>();
+    session_->Play(90);
+    rs_ = engine.module<RenderSystem>();
     if (!rs_) {
       error_ = "no RenderSystem";
       return;
@@ -88,15 +75,11 @@ public:
     }
     ok_ = true;
   }
-  ~Level0View() {
-    engine_.reset();
-    PlayerPrefs::Bind(nullptr);
-    prefs_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
+  // False, with the benchmark skipped and the reason given (the session's own when the scene
+  // did not load), unless the level is drawing in the asked view.
   bool ok(benchmark::State& state) const {
+    if (session_ && !session_->ok(state)) return false;
     if (!ok_) state.SkipWithError(error_.c_str());
     return ok_;
   }
@@ -104,7 +87,7 @@ public:
   // --toggle-collect='*Level0View::Frame*'` (with LP_NUM_THREADS=0, which rasterizes on this
   // thread) counts the frames alone.
   [[gnu::noinline]] void Frame() {
-    engine_->Frame(kFrame);
+    session_->engine().Frame(bench::LevelSession::kFrame);
     context_.renderer->Finish();
   }
   void Describe(benchmark::State& state) const {
@@ -118,10 +101,8 @@ public:
   }
 
 private:
-  fs::path dir_;
-  RenderContext context_;
-  std::unique_ptr<Prefs> prefs_;
-  std::unique_ptr<Engine> engine_;
+  RenderContext context_;  // outlives the session's engine, which draws through it
+  std::unique_ptr<bench::LevelSession> session_;
   RenderSystem* rs_ = nullptr;
   bool ok_ = false;
   std::string error_;

@@ -11,14 +11,14 @@ namespace ks::bench {
 
 namespace fs = std::filesystem;
 
-LevelSession::LevelSession(const std::string& scene, bool headless, const std::function<void(Engine&)>& beforeLoad)
+LevelSession::LevelSession(const std::string& scene, bool render, const std::function<void(Engine&)>& beforeLoad)
     : dir_(fs::temp_directory_path() / ("ks-bench-" + scene + "-" + std::to_string(::getpid()))) {
   Log::SetEcho(false);
   fs::remove_all(dir_);
   prefs_ = std::make_unique<Prefs>(dir_ / "prefs.sqlite");
   PlayerPrefs::Bind(prefs_.get());
   engine_ = std::make_unique<Engine>();
-  InstallEngine(*engine_, KS_SOURCE_DIR, headless);
+  InstallEngine(*engine_, KS_SOURCE_DIR, /*headless=*/true, render);
   GameDefinition game = KerbsideGame();
   if (game.install) game.install(*engine_);
   if (beforeLoad) beforeLoad(*engine_);
@@ -41,7 +41,7 @@ bool LevelSession::ok(benchmark::State& state) const {
 }
 
 void LevelSession::Play(int frames) {
-  for (int i = 0; i < frames; ++i) engine_->Frame(1.0 / 60);
+  for (int i = 0; i < frames; ++i) engine_->Frame(kFrame);
 }
 
 }  // namespace ks::bench

@@ -1,7 +1,7 @@
 // A scene as the headless game runs it, for whole-game benchmarks: the engine installed as
-// the kerbside binary installs it (no window, no audio device unless asked), the game's
-// classes and generators registered, a fresh preference store in a temporary folder, and the
-// scene loaded. What the benchmark adds to the world and how long it plays first is its own.
+// the kerbside binary installs it (no window, no audio device; drawing offscreen if asked), the
+// game's classes and generators registered, a fresh preference store in a temporary folder, and
+// the scene loaded. What the benchmark adds to the world and how long it plays first is its own.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -17,8 +17,13 @@ namespace ks::bench {
 
 class LevelSession {
 public:
-  // `beforeLoad` runs once the game is installed, before the scene loads (to add a module).
-  explicit LevelSession(const std::string& scene, bool headless = true,
+  static constexpr double kFrame = 1.0 / 60;  // the headless runner's real frame
+
+  // `render`: with the render and UI modules, as `kerbside --headless --render` runs (the
+  // caller attaches a render context in `beforeLoad`). `beforeLoad` runs once the game is
+  // installed and the preference store bound, before the scene loads (to add a module, to
+  // set preferences).
+  explicit LevelSession(const std::string& scene, bool render = false,
                         const std::function<void(Engine&)>& beforeLoad = {});
   ~LevelSession();
   LevelSession(const LevelSession&) = delete;

@@ -21,7 +21,6 @@ public:
   }
   bool ok(benchmark::State& state) const { return session_.ok(state); }
   Engine& engine() { return session_.engine(); }
-  UISystem& ui() { return *engine().module<UISystem>(); }
   Vec2 screen() { return engine().module<Input>()->screenSize(); }
   // The enabled canvases, as the UI system lists them.
   std::vector<Ref<Canvas>> Canvases() {

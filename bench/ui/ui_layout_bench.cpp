@@ -47,7 +47,6 @@ public:
   }
 
   Engine& engine() { return engine_; }
-  Input& input() { return *input_; }
   UISystem& ui() { return *ui_; }
   std::vector<Object*>& panels() { return panels_; }
   std::vector<Object*>& buttons() { return buttons_; }

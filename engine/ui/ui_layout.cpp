@@ -186,12 +186,10 @@ bool UiLayout::Update(Segment& s, Vec2 screen, bool screenChanged) {
       j = cn.end;
     }
     bool place = i < placeUntil;
-    if (const UIRect* r = n.rect) {
-      const uint64_t changed = (Bits(r->anchorMin) ^ n.fields.bits[0]) | (Bits(r->anchorMax) ^ n.fields.bits[1]) |
-                               (Bits(r->pivot) ^ n.fields.bits[2]) | (Bits(r->anchoredPosition) ^ n.fields.bits[3]) |
-                               (Bits(r->sizeDelta) ^ n.fields.bits[4]);
-      if (changed) {
-        n.fields = ReadFields(n);
+    if (n.rect) {
+      const Fields f = ReadFields(n);
+      if (!(f == n.fields)) {
+        n.fields = f;
         place = true;
       }
       if (o.transformVersion() != n.transformVersion) {

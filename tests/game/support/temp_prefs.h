@@ -19,7 +19,6 @@ public:
 
   Prefs* get() const { return prefs_.get(); }
   Prefs* operator->() const { return prefs_.get(); }
-  const std::filesystem::path& dir() const { return dir_; }
 
 private:
   std::filesystem::path dir_;
