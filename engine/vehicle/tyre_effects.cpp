@@ -90,11 +90,7 @@ void TyreEffects::Add(const SkidSegment& s) {
   ++revision_;
 }
 
-VehicleController* TyreEffects::Controller() {
-  if (VehicleController* set = controller.get()) return set;
-  if (!found_.get()) found_.reset(GetComponent<VehicleController>());
-  return found_.get();
-}
+VehicleController* TyreEffects::Controller() { return SetOrOwn(*this, controller, found_); }
 
 void TyreEffects::FixedUpdate() {
   const bool ok = std::isfinite(skidSlip) && std::isfinite(fullSkidSlip) && std::isfinite(smokeSlip) &&

@@ -212,10 +212,11 @@ void VehicleController::Teardown() {
 
 // ---- each step ----------------------------------------------------------------------------
 
-void VehicleController::Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback) {
-  if (!(reported_ & mask))
-    Log::Error("VehicleController.", name, " on ", PathOf(*this), ": ", field, " is not ", rule, "; using ", fallback);
-  reported_ |= mask;
+void ReplaceSetting(const Component& c, unsigned& reported, float& field, unsigned mask, const char* name,
+                    const char* rule, float fallback) {
+  if (!(reported & mask))
+    Log::Error(c.GetClass().name, ".", name, " on ", PathOf(c), ": ", field, " is not ", rule, "; using ", fallback);
+  reported |= mask;
   field = fallback;
 }
 
@@ -224,7 +225,7 @@ void VehicleController::CheckFields() {
   int bit = 0;
   auto check = [&](float& field, const char* name, const char* rule, bool ok, float fallback) {
     const unsigned mask = 1u << bit++;
-    if (!(std::isfinite(field) && ok)) Replace(field, mask, name, rule, fallback);
+    if (!(std::isfinite(field) && ok)) ReplaceSetting(*this, reported_, field, mask, name, rule, fallback);
   };
   check(maxForwardSpeed, "maxForwardSpeed", "above 0", maxForwardSpeed > 0, d::kMaxForwardSpeed);
   check(maxReverseSpeed, "maxReverseSpeed", "0 or more", maxReverseSpeed >= 0, d::kMaxReverseSpeed);
@@ -415,15 +416,7 @@ void VehicleController::FixedUpdate() {
   engineSpeed = engineRunning ? Clamp01((engine_.rpm - idleRpm) / (maxRpm - idleRpm)) : 0;
 }
 
-VehicleInput* VehicleController::Input() {
-  if (VehicleInput* set = input.get()) return set;
-  VehicleInput* found = foundInput_.get();
-  if (!found) {
-    found = GetComponent<VehicleInput>();
-    foundInput_.reset(found);
-  }
-  return found;
-}
+VehicleInput* VehicleController::Input() { return SetOrOwn(*this, input, foundInput_); }
 
 void VehicleController::LateUpdate() {
   if (!vehicle_ || !body_.get()) return;

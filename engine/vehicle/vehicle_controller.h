@@ -53,6 +53,19 @@ class VehicleInput;
 class VehicleRaycaster;
 class VehicleWheel;
 
+// What the vehicle components share.
+// A component's own `set` reference, or else the T on its own object, looked up once and kept
+// in `found` while `set` stays null.
+template <class T> T* SetOrOwn(const Component& self, const Ref<T>& set, Ref<T>& found) {
+  if (T* s = set.get()) return s;
+  if (!found.get()) found.reset(self.GetComponent<T>());
+  return found.get();
+}
+// A set-up value that breaks its rule: logged once (with the class, field, object and rule) for
+// each bit of `mask` not yet in `reported`, and replaced by `fallback`.
+void ReplaceSetting(const Component& c, unsigned& reported, float& field, unsigned mask, const char* name,
+                    const char* rule, float fallback);
+
 // The set-up defaults: a small car.
 namespace controller_defaults {
 inline constexpr float kMaxForwardSpeed = 45;
@@ -151,7 +164,6 @@ private:
   void CollectWheels();
   void CheckFields();
   // Logs a bad field (once for each) and puts `fallback` in its place.
-  void Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback);
   VehicleInput* Input();
   void SyncWheels(float mass, float gravity);
   bool InertiaStale() const;

@@ -35,11 +35,7 @@ AudioSource* VehicleEngineAudio::Source() {
   return s;
 }
 
-VehicleController* VehicleEngineAudio::Controller() {
-  if (VehicleController* set = controller.get()) return set;
-  if (!found_.get()) found_.reset(GetComponent<VehicleController>());
-  return found_.get();
-}
+VehicleController* VehicleEngineAudio::Controller() { return SetOrOwn(*this, controller, found_); }
 
 void VehicleEngineAudio::OnEnable() {
   nextSearch_ = 0;

@@ -41,8 +41,8 @@ private:
   AudioSource* Source();
   VehicleController* Controller();
   bool warned_ = false;
-  uint64_t nextSearch_ = 0;
-  Ref<VehicleController> found_;  // the one on this object, while `controller` is null  // frame to look for a source again while there is none
+  uint64_t nextSearch_ = 0;      // frame to look for a source again while there is none
+  Ref<VehicleController> found_;  // the one on this object, while `controller` is null
   static constexpr uint64_t kSearchFrames = 30;
 };
 

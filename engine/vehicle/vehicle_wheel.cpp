@@ -67,21 +67,13 @@ void VehicleWheel::Announce() {
   }
 }
 
-void VehicleWheel::Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback) {
-  if (!(reported_ & mask))
-    Log::Error("VehicleWheel.", name, " on ", gameObject() ? gameObject()->Path() : std::string("?"), ": ", field,
-               " is not ", rule, "; using ", fallback);
-  reported_ |= mask;
-  field = fallback;
-}
-
 VehicleWheel::Setup VehicleWheel::CheckedSetup() {
   namespace d = wheel_defaults;
   int bit = 0;
   // `ok` says what the field must be; a value that is not is logged once and replaced.
   auto checked = [&](float& field, const char* name, const char* rule, bool ok, float fallback) {
     const unsigned mask = 1u << bit++;
-    if (!(std::isfinite(field) && ok)) Replace(field, mask, name, rule, fallback);
+    if (!(std::isfinite(field) && ok)) ReplaceSetting(*this, reported_, field, mask, name, rule, fallback);
     return field;
   };
   Setup s;

@@ -87,7 +87,6 @@ private:
   // Tells the controllers it told last time and those on or above its object now.
   void Announce();
   // Logs a bad set-up value (once for each field) and puts the default in its place.
-  void Replace(float& field, unsigned mask, const char* name, const char* rule, float fallback);
   // Whether the objects above it are not those it last announced from.
   bool Moved() const;
   std::vector<std::uint64_t> above_;          // their ids, nearest first
