@@ -273,17 +273,10 @@ void Object::SetRotation(const Quat& q) {
   MarkTransformDirty();
 }
 
-// The same values as SetRotation then SetPosition (neither reads what the other writes), with
-// one walk of the subtree.
+// The second mark stops at once: the first left the whole subtree stale.
 void Object::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  if (parent_) {
-    localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
-    localPosition_ = Vec3(parent_->InverseWorld() * Vec4(p, 1));
-  } else {
-    localRotation_ = glm::normalize(q);
-    localPosition_ = p;
-  }
-  MarkTransformDirty();
+  SetRotation(q);
+  SetPosition(p);
 }
 
 Vec3 Object::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
