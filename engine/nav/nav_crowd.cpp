@@ -113,7 +113,6 @@ struct NavCrowd::Impl {
   Settings settings;
   std::unordered_map<int, Agent> agents;
   int nextId = 1;
-  int capacity = 0;        // slots in the dtCrowd now
   std::uint64_t step = 0;  // DetourCrowd updates so far
   std::vector<float> straight;
 
@@ -254,6 +253,7 @@ struct NavCrowd::Impl {
   // corridor, corners and request. What DetourCrowd works out afresh each step (neighbours,
   // nearby walls) is left to it, and a path search it had queued is asked for again.
   bool Grow() {
+    const int capacity = crowd->getAgentCount();  // the crowd's slots, taken or not
     if (capacity >= settings.maxAgents) return false;
     const int bigger = std::min(settings.maxAgents, capacity * 2);
     std::unique_ptr<dtCrowd, CrowdFree> next(dtAllocCrowd());
@@ -314,7 +314,6 @@ struct NavCrowd::Impl {
     }
     for (Agent* a : order) a->index = moved[std::size_t(a->index)];
     crowd = std::move(next);
-    capacity = bigger;
     return true;
   }
 
@@ -399,9 +398,8 @@ std::unique_ptr<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const Settings& 
   m.data = mesh.Data();
   m.settings = settings;
   m.extents = mesh.QueryExtents();
-  m.capacity = std::min(settings.maxAgents, kFirstCapacity);
   m.crowd.reset(dtAllocCrowd());
-  if (!m.crowd || !m.crowd->init(m.capacity, settings.maxAgentRadius, m.data->mesh)) {
+  if (!m.crowd || !m.crowd->init(std::min(settings.maxAgents, kFirstCapacity), settings.maxAgentRadius, m.data->mesh)) {
     return fail("DetourCrowd init failed");
   }
   Impl::Configure(*m.crowd);
